@@ -1,0 +1,76 @@
+#include "cli/cli_ui.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quarnel::cli {
+
+namespace {
+
+// Opens and closes `path` as the command will; the error when that fails.
+std::error_code Try(const std::filesystem::path& path, bool forWriting) {
+    const int flags = forWriting ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::error_code(errno, std::generic_category());
+    }
+    ::close(fd);
+    return {};
+}
+
+}  // namespace
+
+void CliUi::AnswerDialogsWith(std::vector<std::filesystem::path> paths) {
+    m_answers.assign(paths.begin(), paths.end());
+}
+
+void CliUi::ShowMessage(const std::u16string& text) {
+    m_messages.push_back(text);
+}
+
+void CliUi::ShowErrorBox(const std::u16string& text) {
+    m_errorBoxes.push_back(text);
+}
+
+std::optional<std::filesystem::path> CliUi::SaveFileDialog(const FileDialogOptions&) {
+    return Answer(true);
+}
+
+std::optional<std::filesystem::path> CliUi::OpenFileDialog(const FileDialogOptions&) {
+    return Answer(false);
+}
+
+std::optional<std::filesystem::path> CliUi::Answer(bool forWriting) {
+    ++m_dialogs;
+    if (m_answers.empty() || m_trouble) {
+        return std::nullopt;
+    }
+    std::filesystem::path path = std::move(m_answers.front());
+    m_answers.pop_front();
+    if (const std::error_code error = Try(path, forWriting)) {
+        m_trouble = FileTrouble{path, error};
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool CliUi::Said(std::u16string_view message) const {
+    return std::find(m_messages.begin(), m_messages.end(), message) != m_messages.end();
+}
+
+const std::u16string* CliUi::SaidStartingWith(std::u16string_view lead) const {
+    for (const std::u16string& m : m_messages) {
+        if (std::u16string_view(m).starts_with(lead)) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace quarnel::cli

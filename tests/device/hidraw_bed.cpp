@@ -510,5 +510,16 @@ size_t HidrawBed::WritesReceived(const std::string& node) const {
 size_t HidrawBed::StuckWrites(const std::string& node) const {
     return Find(node).StuckWrites();
 }
+bool HidrawBed::WaitForStuckWrites(const std::string& node, size_t count,
+                                   uint32_t timeoutMs) const {
+    const auto deadline = SteadyTime::now() + std::chrono::milliseconds(timeoutMs);
+    while (StuckWrites(node) < count) {
+        if (SteadyTime::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 }  // namespace quarnel::test

@@ -74,8 +74,7 @@ protected:
     // nothing comes in time. A wake-up with nothing to read (EAGAIN) waits on, as hidapi
     // does: poll() may report a handle readable that has nothing for it.
     std::vector<uint8_t> ReadReport(int fd, int waitMs = kContractWaitMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -226,8 +227,10 @@ void HeadlessBrowser::File(const nlohmann::json& event) {
     if (!m_sessionId.empty() && event.value("sessionId", "") != m_sessionId) {
         return;  // the browser's own events, or those of a page closed before
     }
-    if (method == "Page.loadEventFired") {
-        m_loaded = true;
+    if (method == "Page.lifecycleEvent") {
+        if (params.value("name", "") == "load") {
+            m_loadedLoaders.push_back(params.value("loaderId", ""));
+        }
     } else if (method == "Network.requestWillBeSent") {
         m_requests.push_back(params["request"].value("url", ""));
     } else if (method == "Runtime.exceptionThrown") {
@@ -294,7 +297,7 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
     }
     m_requests.clear();
     m_scriptErrors.clear();
-    m_loaded = false;
+    m_loadedLoaders.clear();
 
     const auto target = Call("Target.createTarget", {{"url", "about:blank"}}, error, false);
     if (!target) {
@@ -311,6 +314,11 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
         if (!Call(domain, nlohmann::json::object(), error)) {
             return false;
         }
+    }
+    // The load of the new tab's about:blank may still be reported now: the wait below is for
+    // the load of this navigation's own document, known by its loader.
+    if (!Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, error)) {
+        return false;
     }
     // Offline as the page sees it: the network lets nothing through and navigator.onLine is
     // false. Chromium 150 drops network emulation at every navigation, so the page's
@@ -338,8 +346,10 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
         error = "cannot open " + url + ": " + (*navigated)["errorText"].dump();
         return false;
     }
+    const std::string loader = navigated->value("loaderId", "");
     const auto until = Clock::now() + kCallLimit;
-    while (!m_loaded) {
+    while (std::find(m_loadedLoaders.begin(), m_loadedLoaders.end(), loader) ==
+           m_loadedLoaders.end()) {
         if (!Receive(until, error)) {
             error = "waiting for " + url + " to load: " + error;
             return false;

@@ -42,7 +42,8 @@ public:
     // Starts `program`; false, with the reason, when it does not answer.
     bool Start(const std::filesystem::path& program, const Options& options, std::string& error);
 
-    // Opens `url` in a new tab (closing the one before) and waits for its load event.
+    // Opens `url` in a new tab (closing the one before) and waits for the load event of the
+    // document this navigation made (never that of the tab's first, blank page).
     // `navigatorOffline`: the page is told the browser is offline (navigator.onLine false)
     // and the browser refuses its network requests.
     bool Open(const std::string& url, std::string& error, bool navigatorOffline = false);
@@ -85,7 +86,7 @@ private:
     std::string m_buffer;
     int m_nextId = 1;
     std::string m_targetId, m_sessionId;
-    bool m_loaded = false;
+    std::vector<std::string> m_loadedLoaders;  // documents of the open page that fired load
     std::filesystem::path m_messages;
     std::vector<std::string> m_requests;
     std::vector<std::string> m_scriptErrors;

@@ -67,6 +67,10 @@ private:
 
 // Runs the window's event loop until `done` holds or `timeoutMs` has passed; unlike a
 // sleep-and-poll wait it serves a worker's calls the moment they arrive.
+// `done` must be something the test's own action caused: never a state that may hold
+// already before it (a button enabled with its caption holds before the download that a
+// click starts has done anything). `timeoutMs` is a bound against a hang, never a
+// measurement. docs/testing.md has the rules.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     if (done()) {
         return true;

@@ -52,7 +52,9 @@ public:
     // with the reason, when it throws or the browser does not answer.
     std::optional<nlohmann::json> Evaluate(const std::string& expression, std::string& error);
 
-    // Waits until `expression` is true in the page, looking every few milliseconds.
+    // Waits until `expression` is true in the page, looking every few milliseconds; `limit`
+    // is a bound against a hang. The expression must be false before the action it waits
+    // for (docs/testing.md).
     bool WaitFor(const std::string& expression, std::chrono::milliseconds limit,
                  std::string& error);
 

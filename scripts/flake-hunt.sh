@@ -7,9 +7,11 @@
 # failure message. A case that fails here fails now and then in CI too: mend its wait
 # (docs/testing.md), never rerun it.
 #
-# Usage: scripts/flake-hunt.sh [--sanitizers] [--jobs N] [--filter REGEX] [REPEATS]
+# Usage: scripts/flake-hunt.sh [--sanitizers | --preset NAME...] [--jobs N] [--filter REGEX]
+#                              [REPEATS]
 #   REPEATS        runs of each case at most (default 10)
 #   --sanitizers   also the address- and thread-sanitised suites (presets asan, tsan)
+#   --preset NAME  only this suite (default, asan or tsan); may be given more than once
 #   --jobs N       test programs at once (default: twice the cores)
 #   --filter REGEX only the cases whose names match (ctest -R)
 # Exit status: 0 when no case failed, 1 when one did, 2 on misuse.
@@ -21,11 +23,15 @@ root=$PWD
 
 repeats=10
 jobs=$(($(nproc) * 2))
-presets=(default)
+presets=()
 filter=()
 while (($# > 0)); do
     case $1 in
-    --sanitizers) presets=(default asan tsan) ;;
+    --sanitizers) presets+=(default asan tsan) ;;
+    --preset)
+        presets+=("${2:?--preset needs a name}")
+        shift
+        ;;
     --jobs)
         jobs=${2:?--jobs needs a number}
         shift
@@ -46,6 +52,7 @@ while (($# > 0)); do
     esac
     shift
 done
+((${#presets[@]} > 0)) || presets=(default)
 ((repeats >= 1 && jobs >= 1)) || {
     echo "flake-hunt: REPEATS and --jobs must be at least 1" >&2
     exit 2

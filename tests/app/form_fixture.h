@@ -39,14 +39,16 @@ public:
         });
     }
 
-    // Shows the form (which runs its start-up) and makes it the active window.
+    // Shows the form (which runs its start-up) and makes it the active window. The waits
+    // end as soon as the window is there; 20 s only bounds a hang (Qt's own default of 5 s
+    // is within reach of a loaded machine).
     bool Show() {
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) {
+        if (!QTest::qWaitForWindowExposed(form.get(), 20000)) {
             return false;
         }
         form->activateWindow();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), 20000);
     }
 
     QWidget* C(int id) const { return form->Control(id); }

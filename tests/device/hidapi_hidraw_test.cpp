@@ -283,6 +283,8 @@ TEST_F(HidapiOnHidraw, TheCancelEventEndsAReadWithinMilliseconds) {
     const std::string node = m_bed.AddDevice(0x051A, 0x511B, Silent());
     m_backend->EnumerateInterfaces();
     auto reader = m_backend->Open(node, HidAccess::Read);
+    // Most likely while the read waits; a cancel that comes before the read starts ends it
+    // at once, which passes too. Nothing here can be waited for: the read is the test's.
     std::thread canceller([this] {
         std::this_thread::sleep_for(Ms(30));
         m_cancel.Set();

@@ -540,7 +540,7 @@ TEST(LogTasksShutdown, StopsADownloadWaitingForAReplyAndKeepsEveryLineWritten) {
     const auto before = w.worker.Snapshot(ctl::GetGpsLogButton);
     w.tasks.OnGetGpsLog();
     w.tasks.OnEraseGpsLog();
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms);  // looking for nothing: can miss a late call, never fail
     EXPECT_EQ(w.worker.Snapshot(ctl::GetGpsLogButton).enabledHistory, before.enabledHistory);
     EXPECT_EQ(w.window.Timers().size(), 1u);
 }

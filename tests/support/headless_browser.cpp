@@ -28,7 +28,11 @@ namespace quarnel::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds kCallLimit{30};
+// Bounds against a browser that hangs, never measurements: a call is answered the moment the
+// browser has its answer. A loaded machine took more than 30 s to start the browser (its
+// first answer), so neither bound is anywhere near what a working browser needs.
+constexpr std::chrono::seconds kCallLimit{60};
+constexpr std::chrono::seconds kStartLimit{120};
 
 // A descriptor above the ones the browser is given (3 and 4), closed on exec.
 int High(int fd) {
@@ -120,7 +124,8 @@ bool HeadlessBrowser::Start(const std::filesystem::path& program, const Options&
         return false;
     }
     // The first answer shows the browser is listening.
-    const std::optional<nlohmann::json> version = Call("Browser.getVersion", {}, error, false);
+    const std::optional<nlohmann::json> version =
+        Call("Browser.getVersion", {}, error, false, kStartLimit);
     if (!version) {
         error = "the browser did not answer: " + error + "\n" + BrowserMessages();
         Stop();
@@ -258,6 +263,13 @@ void HeadlessBrowser::File(const nlohmann::json& event) {
 std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
                                                     const nlohmann::json& params,
                                                     std::string& error, bool page) {
+    return Call(method, params, error, page, kCallLimit);
+}
+
+std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
+                                                    const nlohmann::json& params,
+                                                    std::string& error, bool page,
+                                                    std::chrono::seconds limit) {
     const int id = m_nextId++;
     nlohmann::json message = {{"id", id}, {"method", method}, {"params", params}};
     if (page) {
@@ -270,7 +282,7 @@ std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
     if (!Send(message, error)) {
         return std::nullopt;
     }
-    const auto until = Clock::now() + kCallLimit;
+    const auto until = Clock::now() + limit;
     for (;;) {
         std::optional<nlohmann::json> reply = Receive(until, error);
         if (!reply) {

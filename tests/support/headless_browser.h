@@ -75,6 +75,8 @@ public:
                                        std::string& error, bool page = true);
 
 private:
+    std::optional<nlohmann::json> Call(const std::string& method, const nlohmann::json& params,
+                                       std::string& error, bool page, std::chrono::seconds limit);
     bool Send(const nlohmann::json& message, std::string& error);
     // Reads one message (waiting up to `until`) and files its events; nothing on time-out.
     std::optional<nlohmann::json> Receive(std::chrono::steady_clock::time_point until,

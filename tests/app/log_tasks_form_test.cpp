@@ -48,6 +48,7 @@ protected:
         return test::WaitUntil([&] {
             return f.ui.Events().size() > eventsBefore && g_logDownloadDone.load() == 1 &&
                    f.form->IsEnabled(ctl::GetParameterButton) &&
+                   f.form->IsEnabled(ctl::EraseGpsLogButton) &&
                    f.form->IsEnabled(ctl::GetGpsLogButton) &&
                    f.form->GetText(ctl::GetGpsLogButton) == u"Get GPS Log";
         });

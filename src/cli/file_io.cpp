@@ -68,18 +68,10 @@ bool ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string&
     return true;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    const int fd = os::Open(path, os::Access::WriteEmpty);
-    if (fd < 0) {
-        error = Describe(path, "create", errno);
-        return false;
-    }
-    int code = 0;
-    const bool written = WriteAll(fd, bytes, code);
-    // Closing may report what a write could not yet know (a network file system).
-    const bool closed = os::Close(fd);
-    if (!written || !closed) {
-        error = Describe(path, "write", written ? errno : code);
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error) {
+    if (!os::WritePrivateFile(path, bytes)) {
+        error = Describe(path, "write", errno);
         return false;
     }
     return true;
@@ -113,41 +105,6 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
     }
     if (!ok) {
         error = Describe(path, "append to", code);
-        return false;
-    }
-    return true;
-}
-
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    os::FileInfo old;
-    if (!os::Stat(path, old)) {
-        error = Describe(path, "replace", errno);
-        return false;
-    }
-    std::filesystem::path temp;
-    const int fd = os::CreateBeside(path, temp);
-    if (fd < 0) {
-        error = Describe(path.parent_path().empty() ? "." : path.parent_path(), "create a file in",
-                         errno);
-        return false;
-    }
-    int code = 0;
-    bool ok = WriteAll(fd, bytes, code);
-    if (ok && (!os::SetPermissions(fd, old.permissions) || !os::Sync(fd))) {
-        ok = false;
-        code = errno;
-    }
-    if (!os::Close(fd) && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && !os::ReplaceByRename(temp, path)) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        os::Remove(temp);
-        error = Describe(path, "replace", code);
         return false;
     }
     return true;

@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The simulated tracker's state file: JSON, documented in docs/simulated-tracker.md.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "device/command_areas.h"
 #include "os/files.h"
@@ -519,16 +521,12 @@ bool ReadJson(const std::filesystem::path& path, json& root, std::string& error)
     return false;
 }
 
+// The state holds a configuration (passwords) and a log (where a tracker has been): a
+// private file, replaced whole.
 bool WriteJson(const std::filesystem::path& path, const json& root, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = os::Utf8FromPath(path) + ": cannot be created";
-        return false;
-    }
-    out << root.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-        error = os::Utf8FromPath(path) + ": writing failed";
+    if (!os::WritePrivateFile(path, root.dump(2) + "\n")) {
+        error = os::Utf8FromPath(path) +
+                ": cannot be written: " + std::generic_category().message(errno);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -107,6 +108,32 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
         error = Describe(path, "append to", code);
         return false;
     }
+    return true;
+}
+
+bool CutToLastLine(const std::filesystem::path& path, std::string& removed, std::string& error) {
+    removed.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes, error)) {
+        return false;
+    }
+    const size_t lastLine = bytes.rfind('\n');
+    const size_t keep = lastLine == std::string::npos ? 0 : lastLine + 1;
+    if (keep == bytes.size()) {
+        return true;
+    }
+    const int fd = os::Open(path, os::Access::ReadWriteCreate);
+    bool ok = fd >= 0 && os::Truncate(fd, keep) && os::Sync(fd);
+    int code = errno;
+    if (fd >= 0 && !os::Close(fd) && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        error = Describe(path, "repair", code);
+        return false;
+    }
+    removed = bytes.substr(keep);
     return true;
 }
 

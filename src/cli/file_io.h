@@ -30,4 +30,9 @@ bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& error,
                   uint64_t* sizeBefore = nullptr);
 
+// Cuts `path` back to the end of its last line (its last LF), removing a line that a write
+// cut short; `removed` receives what was cut (empty when the file ends with a line end or
+// is empty). The file is synced after the cut.
+bool CutToLastLine(const std::filesystem::path& path, std::string& removed, std::string& error);
+
 }  // namespace quarnel::cli

@@ -548,6 +548,20 @@ bool FromText(std::string_view text, std::string& error, Parse parse) {
     return false;
 }
 
+// Reads `path` and parses it with `parse`; a failure's reason names the file.
+template <typename Parsed, typename Parse>
+bool LoadText(const std::filesystem::path& path, Parsed& out, std::string& error, Parse parse) {
+    std::string text;
+    if (!ReadText(path, text, error)) {
+        return false;
+    }
+    if (!parse(text, out, error)) {
+        error = os::Utf8FromPath(path) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseSimState(std::string_view text, SimState& state, std::string& error) {
@@ -559,15 +573,7 @@ std::string SimStateText(const SimState& state) {
 }
 
 bool LoadSimState(const std::filesystem::path& path, SimState& state, std::string& error) {
-    std::string text;
-    if (!ReadText(path, text, error)) {
-        return false;
-    }
-    if (!ParseSimState(text, state, error)) {
-        error = os::Utf8FromPath(path) + ": " + error;
-        return false;
-    }
-    return true;
+    return LoadText(path, state, error, ParseSimState);
 }
 
 bool SaveSimState(const std::filesystem::path& path, const SimState& state, std::string& error) {
@@ -595,15 +601,7 @@ std::string SimFleetText(const FleetSetup& fleet) {
 }
 
 bool LoadSimFleet(const std::filesystem::path& path, FleetSetup& fleet, std::string& error) {
-    std::string text;
-    if (!ReadText(path, text, error)) {
-        return false;
-    }
-    if (!ParseSimFleet(text, fleet, error)) {
-        error = os::Utf8FromPath(path) + ": " + error;
-        return false;
-    }
-    return true;
+    return LoadText(path, fleet, error, ParseSimFleet);
 }
 
 bool SaveSimFleet(const std::filesystem::path& path, const FleetSetup& fleet, std::string& error) {

@@ -31,6 +31,13 @@ std::string Text(const std::filesystem::path& file) {
     return ConfigfsFolder::ReadText(file);
 }
 
+// Taking the bound gadget down, newest first: what configfs is asked.
+const std::vector<std::string> kTakeDown = {
+    "write quarnel-dummy_udc.0/UDC \\n",       "unlink quarnel-dummy_udc.0/configs/c.1/hid.usb0",
+    "rmdir quarnel-dummy_udc.0/configs/c.1",   "rmdir quarnel-dummy_udc.0/functions/hid.usb0",
+    "rmdir quarnel-dummy_udc.0/strings/0x409", "rmdir quarnel-dummy_udc.0",
+};
+
 TEST(TrackerGadgetTest, CreateDescribesTheTrackerAndItsHidFunction) {
     ConfigfsFolder configfs;
     TrackerGadget usb(configfs, Settings(configfs));
@@ -77,15 +84,7 @@ TEST(TrackerGadgetTest, BindPlugsInAndRemoveUnplugsAndLeavesNothing) {
     usb.Remove();
     EXPECT_FALSE(usb.Bound());
     EXPECT_TRUE(std::filesystem::is_empty(configfs.Gadgets()));
-    const std::vector<std::string> expected = {
-        "write quarnel-dummy_udc.0/UDC \\n",
-        "unlink quarnel-dummy_udc.0/configs/c.1/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/configs/c.1",
-        "rmdir quarnel-dummy_udc.0/functions/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/strings/0x409",
-        "rmdir quarnel-dummy_udc.0",
-    };
-    EXPECT_EQ(configfs.calls, expected);
+    EXPECT_EQ(configfs.calls, kTakeDown);
 
     configfs.calls.clear();
     usb.Remove();
@@ -135,15 +134,7 @@ TEST(TrackerGadgetTest, ALeftoverGadgetIsTakenDownByAnotherProgram) {
     configfs.calls.clear();
     ASSERT_TRUE(next.RemoveLeftover(error)) << error;
     EXPECT_TRUE(std::filesystem::is_empty(configfs.Gadgets()));
-    const std::vector<std::string> expected = {
-        "write quarnel-dummy_udc.0/UDC \\n",
-        "unlink quarnel-dummy_udc.0/configs/c.1/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/configs/c.1",
-        "rmdir quarnel-dummy_udc.0/functions/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/strings/0x409",
-        "rmdir quarnel-dummy_udc.0",
-    };
-    EXPECT_EQ(configfs.calls, expected);
+    EXPECT_EQ(configfs.calls, kTakeDown);
     EXPECT_TRUE(next.RemoveLeftover(error)) << "nothing left: nothing to do";
     EXPECT_TRUE(next.Create(error)) << error;
 }

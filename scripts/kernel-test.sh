@@ -58,7 +58,7 @@ if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ ]];
     exit 2
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh window tests vm
 source scripts/lib/cache.sh
 source scripts/lib/test-kernel.sh
 

@@ -3,6 +3,7 @@
 
 #include "kernel/campaign_plan.h"
 
+#include <algorithm>
 #include <random>
 
 namespace quarnel::test {
@@ -42,6 +43,12 @@ Trial PlanTrial(uint64_t seed, uint64_t number, const ReportCounts& counts) {
     // loaded machine blurs by some hundred milliseconds.
     t.lateMs = static_cast<uint32_t>(uniform(0, 1) == 0 ? uniform(100, 1500) : uniform(2600, 4000));
     t.lateOnce = uniform(0, 1) == 0;
+    // Every answer late but in time adds up over a long exchange (a log of hundreds of
+    // reports): kept to some 20 s in all, so a trial costs seconds, not minutes.
+    if (!t.lateOnce && t.lateMs < 2000) {
+        const uint64_t answers = t.reports - t.moment + 1;
+        t.lateMs = static_cast<uint32_t>(std::clamp<uint64_t>(20000 / answers, 20, t.lateMs));
+    }
     t.faulted = uniform(0, 3);
     t.oldFile = uniform(0, 1) == 0;
     return t;

@@ -1,15 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A fuzzer's kept corpus (fuzz/corpus/<fuzzer>) run as ordinary test cases through the
-// fuzzer's own entry: every input that once reached new code, or once made it fail, is
-// tried again in every test run, with or without libFuzzer. A fuzzer's checks abort, which
-// ends the test program and fails the case.
+// A fuzzer's kept corpus (fuzz/corpus/<fuzzer>) run through the fuzzer's own entry in
+// every test run, with or without libFuzzer: every input that once reached new code, or
+// once made it fail, is tried again. A fuzzer's checks abort, which ends the test program
+// and fails the case; the input it was on is named on standard error just before, so the
+// failure says which one. One case runs them all: thousands of inputs as cases of their
+// own would each start a process, which costs the sanitised runs minutes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,32 +34,19 @@ std::vector<std::filesystem::path> CorpusFiles() {
     return files;
 }
 
-class CorpusInput : public ::testing::TestWithParam<std::filesystem::path> {};
-
-TEST_P(CorpusInput, RunsCleanThroughTheFuzzer) {
-    std::ifstream in(GetParam(), std::ios::binary);
-    ASSERT_TRUE(in) << GetParam();
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-              0);
-}
-
-// The file's name (libFuzzer names inputs by their SHA-1; a kept crash by what it was), as
-// a test name may spell it.
-std::string CaseName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
-    std::string name = info.param.filename().string();
-    for (char& c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-            c = '_';
-        }
+TEST(Corpus, EveryKeptInputRunsCleanThroughTheFuzzer) {
+    const std::vector<std::filesystem::path> files = CorpusFiles();
+    ASSERT_FALSE(files.empty()) << "no inputs in " << FUZZ_CORPUS_DIR;
+    for (const std::filesystem::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::fprintf(stderr, "replaying %s\n", file.filename().string().c_str());
+        EXPECT_EQ(
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0)
+            << file;
     }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusInput, ::testing::ValuesIn(CorpusFiles()), CaseName);
-
-TEST(Corpus, IsKeptInTheSourceTree) {
-    EXPECT_FALSE(CorpusFiles().empty()) << "no inputs in " << FUZZ_CORPUS_DIR;
 }
 
 }  // namespace

@@ -74,10 +74,6 @@ struct Written {
 Written Write(LogFormat format, const std::vector<LogRecord>& records,
               const LogWriterOptions& options) {
     const std::filesystem::path path = Folder() / "log";
-    // A new file each time: emptying the last one waits for the disk (tens of
-    // milliseconds on a busy machine), which made the runs a hundred times slower.
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
     CsvFile file;
     Check(file.Create(path));
     const std::unique_ptr<LogWriter> writer = MakeLogWriter(format, file, options);

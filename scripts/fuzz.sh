@@ -3,20 +3,29 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Configures the "fuzz" preset, builds every libFuzzer target and runs each one in turn.
 #
-#   scripts/fuzz.sh [seconds] [fuzzer...]
+#   scripts/fuzz.sh [--keep] [seconds] [fuzzer...]
 #
-# seconds: how long each fuzzer runs (default 60). Without fuzzer names every fuzzer in
-# build/fuzz/fuzzers runs. Each starts from its seeds (build/fuzz/fuzz-seeds/<name>, taken
-# from data/) and the corpus it grew before (build/fuzz/corpus/<name>). A crash, leak or
-# sanitiser report stops the script with a non-zero status and leaves the input that caused
-# it in build/fuzz/artifacts/<name>/.
+# seconds: how long each fuzzer runs (default 60; CI gives each 40). Without fuzzer names
+# every fuzzer in build/fuzz/fuzzers runs. Each starts from the corpus kept in the source
+# tree (fuzz/corpus/<name>), its seeds (build/fuzz/fuzz-seeds/<name>, taken from data/) and
+# the corpus it grew before (build/fuzz/corpus/<name>). A crash, leak or sanitiser report
+# stops the script with a non-zero status and leaves the input that caused it in
+# build/fuzz/artifacts/<name>/: copy it into fuzz/corpus/<name>/ under a name that says
+# what it was (crash-<what>) once it is mended, and the default test suite replays it from
+# then on. --keep merges what a run found into fuzz/corpus/<name> (only inputs that reach
+# code the kept ones do not): the long runs that grow the kept corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+keep=0
+if [[ ${1:-} == --keep ]]; then
+    keep=1
+    shift
+fi
 seconds=${1:-60}
 shift || true
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-    echo "usage: $0 [seconds] [fuzzer...]" >&2
+    echo "usage: $0 [--keep] [seconds] [fuzzer...]" >&2
     exit 2
 fi
 scripts/install-deps.sh window sanitizers
@@ -43,9 +52,14 @@ for name in "${fuzzers[@]}"; do
     corpus="$build/corpus/$name"
     seeds="$build/fuzz-seeds/$name"
     artifacts="$build/artifacts/$name/"
-    mkdir -p "$corpus" "$seeds" "$artifacts"
+    kept="fuzz/corpus/$name"
+    mkdir -p "$corpus" "$seeds" "$artifacts" "$kept"
     echo "=== $name: ${seconds} s"
     "$build/fuzzers/$name" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds"
+        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$kept" "$seeds"
+    if ((keep)); then
+        "$build/fuzzers/$name" -merge=1 -max_len=8192 -timeout=10 "$kept" "$corpus" "$seeds" \
+            2>&1 | tail -n 1
+    fi
 done
 echo "=== all fuzzers ran clean"

@@ -40,6 +40,9 @@ group_tests=(
     locales
     # readers the log files are checked with
     gpsbabel libxml2-utils
+    # the log writers' fuzzer, whose inputs the suite replays, reads GPX, KML and the map
+    # page with libxml2
+    libxml2-dev
     # the map page's browser tests, and its accessibility audit: axe-core from the npm
     # registry (scripts/axe-core.sh)
     chromium nodejs npm
@@ -55,6 +58,8 @@ group_sanitizers=(
     # the C library's symbols, so the thread sanitiser's suppressions (tests/tsan.supp)
     # can name its functions (valgrind pulls it in where valgrind is installed)
     libc6-dbg
+    # the log writers' fuzzer reads the GPX, KML and map page files it makes
+    libxml2-dev
 )
 
 # windows: the Windows cross build, its tests under Wine, the installer.

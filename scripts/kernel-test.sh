@@ -7,13 +7,23 @@
 # it to the unmodified programs. Builds what the machine runs, runs every check in
 # scripts/lib/guest/checks.sh there, and prints their outcomes.
 # Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
-# --filter runs only the test cases that match (while working on them).
+#        scripts/kernel-test.sh --campaign N [--seed S] [--from K]
+# --filter runs only the test cases that match (while working on them). Every run ends
+# with a short random fault campaign (tests/kernel/campaign_main.cpp); --campaign runs N
+# trials of it alone, from the seed S (a new one when none is given, printed), starting at
+# trial K: a failed trial is replayed with --campaign 1 --seed S --from K.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 controllers=4
 filter=
+# About two minutes of trials on a two-core machine.
+campaign=16
+campaign_only=0
+seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
+from=1
+usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] | --campaign N [--seed S] [--from K]"
 while (($#)); do
     case $1 in
     --controllers)
@@ -24,12 +34,29 @@ while (($#)); do
         filter=$2
         shift 2
         ;;
+    --campaign)
+        campaign=$2
+        campaign_only=1
+        shift 2
+        ;;
+    --seed)
+        seed=$2
+        shift 2
+        ;;
+    --from)
+        from=$2
+        shift 2
+        ;;
     *)
-        echo "usage: $0 [--controllers N] [--filter GTEST_FILTER]" >&2
+        echo "$usage" >&2
         exit 2
         ;;
     esac
 done
+if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ ]]; then
+    echo "$usage" >&2
+    exit 2
+fi
 
 scripts/install-deps.sh window tests vm
 source scripts/lib/cache.sh
@@ -38,7 +65,7 @@ source scripts/lib/test-kernel.sh
 build=build/default
 [[ -f $build/build.ninja ]] || cmake --preset default
 nice -n 5 cmake --build "$build" --target quarnelctl quarnel-usb-tracker kernel_tests kernel_program_tests \
-    kernel_window_tests kernel_bench
+    kernel_window_tests kernel_bench kernel_campaign
 
 kernel=$(test_kernel_fetch)
 release=$(cat "$kernel/release")
@@ -63,11 +90,16 @@ share() {
 # seconds. The time limit only stops a machine that hangs: emulation on a loaded host may
 # take three times as long as on a quiet one, and that must not fail the run.
 echo "kernel-test: booting $release with $controllers USB device controllers"
+echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $seed"
+# The checks take some four minutes on a loaded host; a trial at most two (an erase that
+# waits out its time-outs), most of them seconds.
+limit=$((campaign_only ? 300 : 900))
+limit=$((limit + campaign * 150))
 status=0
 # shellcheck disable=SC2046
-timeout 900 qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
+timeout $limit qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
-    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter}" \
+    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.campaign_only=$campaign_only" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \
     $(share "$kernel/tree" kmods readonly=on) $(share "$root" src readonly=on) \
     $(share "$work/out" out) >"$work/console.log" 2>&1 || status=$?
@@ -77,6 +109,11 @@ if ((status != 0)); then
     exit 1
 fi
 cat "$work/out/results.txt"
+if [[ -s $work/out/logs/campaign.log ]]; then
+    # The campaign's table, its failures and how to replay them; every trial is in the log.
+    sed -n '/^command /,$p' "$work/out/logs/campaign.log"
+    grep -A 12 ': FAIL$' "$work/out/logs/campaign.log" | head -n 200 || true
+fi
 if [[ ! -s $work/out/results.txt ]] || grep -q '^FAIL' "$work/out/results.txt"; then
     for log in $(awk '$1 == "FAIL" {print $2}' "$work/out/results.txt"); do
         echo "=== $log" >&2

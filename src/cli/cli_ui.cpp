@@ -12,9 +12,11 @@ namespace quarnel::cli {
 
 namespace {
 
-// Opens and closes `path` as the command will; the error when that fails.
+// Opens and closes `path` as the command will; the error when that fails. A file to write
+// is a log, and a log created here is as private as the download's own.
 std::error_code Try(const std::filesystem::path& path, bool forWriting) {
-    const int fd = os::Open(path, forWriting ? os::Access::ReadWriteCreate : os::Access::Read);
+    const int fd = forWriting ? os::OpenPrivate(path, os::Access::ReadWriteCreate)
+                              : os::Open(path, os::Access::Read);
     // A folder to read from opens on Linux and fails only when read; the command reports
     // that failure in its own words, so a folder refused at the open (Windows) goes on too.
     if (fd < 0 && !forWriting && errno == EISDIR) {

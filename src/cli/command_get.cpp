@@ -60,7 +60,7 @@ int RunGet(const CommandLine& line, CliEnvironment& env) {
                     return Report(e, *failure);
                 }
                 std::string error;
-                if (!WriteWholeFile(os::PathFromUtf8(file), text, error)) {
+                if (!WritePrivateFile(os::PathFromUtf8(file), text, error)) {
                     return Report(e, {ExitStatus::FileError, error});
                 }
                 if (e.worker) {

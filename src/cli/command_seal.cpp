@@ -29,7 +29,7 @@ int RunSeal(const CommandLine& line, CliEnvironment& env) {
         return 0;
     }
     std::string error;
-    if (!ReplaceFile(os::PathFromUtf8(path), SealProfileText(bytes, *checked), error)) {
+    if (!WritePrivateFile(os::PathFromUtf8(path), SealProfileText(bytes, *checked), error)) {
         return Report(env, {ExitStatus::FileError, error});
     }
     env.out << path << " sealed (" << checked->checksum << ").\n" << std::flush;

@@ -103,10 +103,9 @@ int RunSet(const CommandLine& line, CliEnvironment& env) {
 
     std::shared_ptr<ProvisioningReport> report;
     if (line.report) {
-        report = std::make_shared<ProvisioningReport>();
-        std::string error;
-        if (!report->Open(os::PathFromUtf8(*line.report), error)) {
-            return Report(env, {ExitStatus::FileError, error});
+        report = OpenRecord(*line.report, env, status);
+        if (!report) {
+            return status;
         }
     }
     JobRules rules;

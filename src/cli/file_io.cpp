@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -68,18 +69,10 @@ bool ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string&
     return true;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    const int fd = os::Open(path, os::Access::WriteEmpty);
-    if (fd < 0) {
-        error = Describe(path, "create", errno);
-        return false;
-    }
-    int code = 0;
-    const bool written = WriteAll(fd, bytes, code);
-    // Closing may report what a write could not yet know (a network file system).
-    const bool closed = os::Close(fd);
-    if (!written || !closed) {
-        error = Describe(path, "write", written ? errno : code);
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error) {
+    if (!os::WritePrivateFile(path, bytes)) {
+        error = Describe(path, "write", errno);
         return false;
     }
     return true;
@@ -118,38 +111,29 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
     return true;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    os::FileInfo old;
-    if (!os::Stat(path, old)) {
-        error = Describe(path, "replace", errno);
+bool CutToLastLine(const std::filesystem::path& path, std::string& removed, std::string& error) {
+    removed.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes, error)) {
         return false;
     }
-    std::filesystem::path temp;
-    const int fd = os::CreateBeside(path, temp);
-    if (fd < 0) {
-        error = Describe(path.parent_path().empty() ? "." : path.parent_path(), "create a file in",
-                         errno);
-        return false;
+    const size_t lastLine = bytes.rfind('\n');
+    const size_t keep = lastLine == std::string::npos ? 0 : lastLine + 1;
+    if (keep == bytes.size()) {
+        return true;
     }
-    int code = 0;
-    bool ok = WriteAll(fd, bytes, code);
-    if (ok && (!os::SetPermissions(fd, old.permissions) || !os::Sync(fd))) {
-        ok = false;
-        code = errno;
-    }
-    if (!os::Close(fd) && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && !os::ReplaceByRename(temp, path)) {
+    const int fd = os::Open(path, os::Access::ReadWriteCreate);
+    bool ok = fd >= 0 && os::Truncate(fd, keep) && os::Sync(fd);
+    int code = errno;
+    if (fd >= 0 && !os::Close(fd) && ok) {
         ok = false;
         code = errno;
     }
     if (!ok) {
-        os::Remove(temp);
-        error = Describe(path, "replace", code);
+        error = Describe(path, "repair", code);
         return false;
     }
+    removed = bytes.substr(keep);
     return true;
 }
 

@@ -18,9 +18,11 @@ namespace quarnel::cli {
 bool ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string& bytes,
                    std::string& error);
 
-// Creates or empties `path` and writes `bytes`; true only when every byte reached it and
-// it closed without error (so a full disk, or /dev/full, is an error).
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+// Writes `bytes` as the whole of the private file `path` (a profile: it holds passwords),
+// as os::WritePrivateFile does: owner-only, and the old file or the new one, never a mix.
+// True only when every byte reached it (so a full disk, or /dev/full, is an error).
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error);
 
 // Appends `bytes` to `path` (created if need be) in one write and syncs it, so a record
 // written before a crash or a pulled plug is kept. Returns the file's size before, in
@@ -28,9 +30,9 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, s
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string& error,
                   uint64_t* sizeBefore = nullptr);
 
-// Replaces the file at `path` by `bytes` all at once: written to a new file beside it,
-// synced, given the old file's permissions and renamed over it. A failure leaves the old
-// file as it was.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+// Cuts `path` back to the end of its last line (its last LF), removing a line that a write
+// cut short; `removed` receives what was cut (empty when the file ends with a line end or
+// is empty). The file is synced after the cut.
+bool CutToLastLine(const std::filesystem::path& path, std::string& removed, std::string& error);
 
 }  // namespace quarnel::cli

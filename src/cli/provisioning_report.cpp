@@ -3,8 +3,11 @@
 
 #include "cli/provisioning_report.h"
 
+#include "cli/cli_environment.h"
 #include "cli/device_run.h"
+#include "cli/exit_status.h"
 #include "cli/file_io.h"
+#include "os/files.h"
 #include "profile/profile_write.h"
 
 namespace quarnel::cli {
@@ -30,14 +33,41 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
-bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& error) {
+bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& error,
+                              std::string* cutOff) {
     std::lock_guard lock(m_mutex);
     m_file = file;
     uint64_t size = 0;
     if (!AppendToFile(file, "", error, &size)) {
         return false;
     }
+    if (size > 0) {
+        std::string removed;
+        if (!CutToLastLine(file, removed, error)) {
+            return false;
+        }
+        if (cutOff != nullptr) {
+            *cutOff = removed;
+        }
+        size -= removed.size();
+    }
     return size > 0 || AppendToFile(file, kHeader, error);
+}
+
+std::unique_ptr<ProvisioningReport> OpenRecord(const std::string& path, CliEnvironment& env,
+                                               int& status) {
+    auto report = std::make_unique<ProvisioningReport>();
+    std::string error;
+    std::string cutOff;
+    if (!report->Open(os::PathFromUtf8(path), error, &cutOff)) {
+        status = Report(env, {ExitStatus::FileError, error});
+        return nullptr;
+    }
+    if (!cutOff.empty()) {
+        Warn(env, path + " ended in a row cut short (a run was stopped while it wrote it); it " +
+                      "was removed: " + cutOff);
+    }
+    return report;
 }
 
 bool ProvisioningReport::Append(const Row& row, std::string& error) {

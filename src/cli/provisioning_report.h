@@ -5,11 +5,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace quarnel::cli {
+
+struct CliEnvironment;
 
 // The record of which tracker got which configuration (--report FILE): a CSV file (RFC
 // 4180, CR LF line ends) with one row per tracker, appended and synced as each tracker
@@ -31,14 +34,21 @@ public:
     };
 
     // Checks that `file` can be appended to (creating it), and writes the header into a new
-    // or empty one. False, with the reason, when it cannot.
-    bool Open(const std::filesystem::path& file, std::string& error);
+    // or empty one. A row cut short at the end (a run killed, or the power lost, while it
+    // wrote) is removed, so every row stays whole and the next one starts a line of its
+    // own; `cutOff` receives what was removed. False, with the reason, when it cannot.
+    bool Open(const std::filesystem::path& file, std::string& error, std::string* cutOff = nullptr);
     bool Append(const Row& row, std::string& error);
 
 private:
     std::mutex m_mutex;
     std::filesystem::path m_file;
 };
+
+// Opens the record that --report names, and warns on `env` about a row cut off at its end.
+// Nothing, with `status` set and the reason reported, when it cannot be kept.
+std::unique_ptr<ProvisioningReport> OpenRecord(const std::string& path, CliEnvironment& env,
+                                               int& status);
 
 // One CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a quote or a
 // line end.

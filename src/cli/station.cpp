@@ -192,9 +192,10 @@ int RunStation(const CommandLine& line, CliEnvironment& env, const std::string& 
     std::unique_ptr<ProvisioningReport> report;
     std::string error;
     if (line.report) {
-        report = std::make_unique<ProvisioningReport>();
-        if (!report->Open(os::PathFromUtf8(*line.report), error)) {
-            return Report(env, {ExitStatus::FileError, error});
+        int status = 0;
+        report = OpenRecord(*line.report, env, status);
+        if (!report) {
+            return status;
         }
     }
     // Simulated demonstration trackers arrive one after another, as at a real station.

@@ -77,7 +77,10 @@ void ReportLoop::Take(const uint8_t* data, size_t n, bool& unplug) {
             ++m_dropped;
         }
     }
-    unplug = unplug || outcome.unplugged;
+    if (outcome.unplugged) {
+        unplug = true;
+        m_replugAfterMs = outcome.replugAfterMs;
+    }
 }
 
 // Writes the first waiting report if it is due. False when the file failed.

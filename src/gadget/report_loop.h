@@ -43,6 +43,8 @@ public:
     void Stop();
 
     std::string FailureReason() const { return m_failure; }
+    // After End::Unplugged: how long until the tracker is plugged in again; -1: never.
+    int64_t ReplugAfterMs() const { return m_replugAfterMs; }
     uint64_t ReportsDropped() const { return m_dropped.load(); }
     uint64_t ReportsTaken() const { return m_taken.load(); }
 
@@ -60,6 +62,7 @@ private:
     int m_stopEvent;
     std::deque<Waiting> m_waiting;  // by due time; equal times keep their order
     std::string m_failure;
+    int64_t m_replugAfterMs = -1;
     std::atomic<uint64_t> m_dropped{0};
     std::atomic<uint64_t> m_taken{0};
 };

@@ -184,6 +184,25 @@ void TrackerGadget::Remove() {
     }
 }
 
+bool TrackerGadget::RemoveLeftover(std::string& error) {
+    const std::filesystem::path gadget = Folder();
+    if (!m_tree.IsDir(gadget)) {
+        return true;
+    }
+    const std::filesystem::path configuration = gadget / "configs" / kConfiguration;
+    // Unbound first: the kernel refuses to take apart a gadget on a controller.
+    m_tree.WriteAttribute(gadget / "UDC", AttributeText(""));
+    m_tree.RemoveLink(configuration / kFunction);
+    for (const std::filesystem::path& dir :
+         {configuration, FunctionFolder(), gadget / "strings" / kEnglish, gadget}) {
+        if (const int why = m_tree.RemoveDir(dir); why != 0 && why != ENOENT) {
+            error = "cannot remove " + dir.string() + ": " + Why(why);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TrackerGadget::DeviceNumber(unsigned& major, unsigned& minor, std::string& error) {
     std::string text;
     const std::filesystem::path file = FunctionFolder() / "dev";

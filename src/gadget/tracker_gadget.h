@@ -50,6 +50,11 @@ public:
     bool Bound() const { return m_bound; }
     // Unbinds and removes everything Create made. Safe to call more than once.
     void Remove();
+    // Takes down a gadget of this name that another program made and left in configfs (one
+    // killed before it could remove it): unbinds it and removes the folders Create makes,
+    // newest first; parts already gone are skipped. True when no gadget of this name is
+    // left. Not for a gadget that a running program serves.
+    bool RemoveLeftover(std::string& error);
 
     std::filesystem::path Folder() const;
     std::filesystem::path FunctionFolder() const;

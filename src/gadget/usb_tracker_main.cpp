@@ -76,33 +76,40 @@ bool WaitFor(Done done, std::chrono::milliseconds limit) {
     return true;
 }
 
-// Serves `tracker` until a stop signal; the gadget is removed by the caller.
-int Serve(sim::SimTracker& tracker, gadget::TrackerGadget& usb, const std::string& udc) {
+// Serves `tracker` on the bound gadget until the tracker unplugs itself, a stop signal or a
+// failure.
+gadget::ReportLoop::End ServeBound(sim::SimTracker& tracker, gadget::TrackerGadget& usb,
+                                   const std::string& udc, bool again, int64_t& replugAfterMs,
+                                   int& status) {
     std::string error;
-    if (!usb.Bind(udc, error)) {
-        return Fail(kStatusNoGadget, error);
-    }
     unsigned major = 0;
     unsigned minor = 0;
     if (!usb.DeviceNumber(major, minor, error)) {
-        return Fail(kStatusFailed, error);
+        status = Fail(kStatusFailed, error);
+        return gadget::ReportLoop::End::Failed;
     }
     std::optional<std::filesystem::path> node;
     if (!WaitFor([&] { return (node = gadget::FindDeviceNode("/dev", "hidg", major, minor)); },
                  kNodeWait)) {
-        return g_stop ? kStatusStopped
-                      : Fail(kStatusFailed, "no /dev/hidg node for the HID function (" +
-                                                std::to_string(major) + ":" +
-                                                std::to_string(minor) + ") appeared");
+        status = g_stop ? kStatusStopped
+                        : Fail(kStatusFailed, "no /dev/hidg node for the HID function (" +
+                                                  std::to_string(major) + ":" +
+                                                  std::to_string(minor) + ") appeared");
+        return gadget::ReportLoop::End::Failed;
     }
     const int fd = ::open(node->c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        return Fail(kStatusFailed, "cannot open " + node->string());
+        status = Fail(kStatusFailed, "cannot open " + node->string());
+        return gadget::ReportLoop::End::Failed;
     }
-    std::printf(
-        "quarnel-usb-tracker: serving the simulated tracker (051a:511b) on %s through "
-        "%s; Ctrl+C ends\n",
-        node->c_str(), udc.c_str());
+    if (again) {
+        std::printf("quarnel-usb-tracker: plugged in again on %s\n", node->c_str());
+    } else {
+        std::printf(
+            "quarnel-usb-tracker: serving the simulated tracker (051a:511b) on %s through "
+            "%s; Ctrl+C ends\n",
+            node->c_str(), udc.c_str());
+    }
     std::fflush(stdout);
 
     gadget::ReportLoop loop(tracker, fd);
@@ -111,21 +118,43 @@ int Serve(sim::SimTracker& tracker, gadget::TrackerGadget& usb, const std::strin
         loop.Stop();  // a signal that came before the loop was there
     }
     const gadget::ReportLoop::End end = loop.Run();
-    int status = kStatusStopped;
+    g_loop = nullptr;
     if (end == gadget::ReportLoop::End::Unplugged) {
-        // The state says the tracker is gone: the host sees it unplugged, and it stays so
-        // until the program is stopped.
-        usb.Unbind(error);
+        replugAfterMs = loop.ReplugAfterMs();
         std::printf("quarnel-usb-tracker: unplugged after %llu commands\n",
                     static_cast<unsigned long long>(loop.ReportsTaken()));
         std::fflush(stdout);
-        WaitFor([] { return false; }, std::chrono::hours(24 * 365));
     } else if (end == gadget::ReportLoop::End::Failed) {
         status = Fail(kStatusFailed, loop.FailureReason());
     }
-    g_loop = nullptr;
     ::close(fd);
-    return status;
+    return end;
+}
+
+// Serves `tracker` until a stop signal; the gadget is removed by the caller.
+int Serve(sim::SimTracker& tracker, gadget::TrackerGadget& usb, const std::string& udc) {
+    std::string error;
+    for (bool again = false;; again = true) {
+        if (!usb.Bind(udc, error)) {
+            return Fail(again ? kStatusFailed : kStatusNoGadget, error);
+        }
+        int status = kStatusStopped;
+        int64_t replugAfterMs = -1;
+        if (ServeBound(tracker, usb, udc, again, replugAfterMs, status) !=
+            gadget::ReportLoop::End::Unplugged) {
+            return status;
+        }
+        // The state says the tracker is gone: the host sees it unplugged, until it is
+        // plugged in again or the program is stopped.
+        usb.Unbind(error);
+        const auto away = replugAfterMs < 0
+                              ? std::chrono::milliseconds(std::chrono::hours(24 * 365))
+                              : std::chrono::milliseconds(replugAfterMs);
+        WaitFor([] { return false; }, away);
+        if (g_stop) {
+            return kStatusStopped;
+        }
+    }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ CsvFile::~CsvFile() {
 
 bool CsvFile::Create(const std::filesystem::path& path) {
     Close();
-    // There are no share modes here; another program may open the file meanwhile.
-    m_fd = os::Open(path, os::Access::ReadWriteEmpty);
+    // There are no share modes here; another program may open the file meanwhile. Every
+    // log format says where the tracker has been: the file is its owner's alone.
+    m_fd = os::OpenPrivate(path, os::Access::ReadWriteEmpty);
     if (m_fd < 0) {
         m_error = std::error_code(errno, std::generic_category());
         return false;

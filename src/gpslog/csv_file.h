@@ -21,8 +21,8 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    // Creates `path` for reading and writing, emptying a file that exists. False when it
-    // cannot be created.
+    // Creates `path` for reading and writing, private to its owner (os::OpenPrivate),
+    // emptying a file that exists. False when it cannot be created.
     bool Create(const std::filesystem::path& path);
 
     // Writes all of `bytes`; false when the system refused part of them (a full disk, a

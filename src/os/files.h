@@ -34,10 +34,38 @@ enum class Access {
 
 // A file descriptor, or -1 with errno set. A folder: Linux opens it for reading (and fails
 // to read it) and refuses writing with EISDIR; Windows refuses both, with EISDIR here.
+// A file it creates gets the permissions the user's umask leaves (0666 less the umask on
+// Linux): for files that hold no secret and nothing personal, such as the provisioning
+// record. Create every other file with OpenPrivate or WritePrivateFile.
 int Open(const std::filesystem::path& path, Access access);
 
+// Private files: what holds secrets or personal data is created readable and writable by
+// its owner alone (0600 on Linux), whatever the umask. That is a profile (the GPRS and
+// access passwords), a GPS log in every format and its map page (where a person has
+// been), and the simulated tracker's state file (both). On Windows a new file takes the
+// permissions of its folder, and the user's own folders are private to the user already:
+// there these do what Open and a plain write do.
+
+// As Open, for a private file. A file it creates is owner-only. An existing regular file
+// that it empties (WriteEmpty, ReadWriteEmpty) first loses every permission of its group
+// and of others, and is emptied only once that has worked: personal data never goes into a
+// file that others may read. A file it does not empty, and a device or pipe, keep their
+// permissions.
+int OpenPrivate(const std::filesystem::path& path, Access access);
+
+// Writes `bytes` as the whole of the private file `path` in one step: into a new owner-only
+// file beside it, synced, then renamed over the old one, so a reader, or the disk after a
+// crash, holds the old file or the new one and never a mix. The new file keeps the owner's
+// permissions of the file it replaces and drops those of group and others (0600 for a new
+// one). A symbolic link is followed and the file it names replaced; a path that names no
+// regular file (a device such as /dev/null, a pipe) is written to as it is. False with
+// errno set when any step failed; the old file is then as it was, and nothing is left
+// beside it.
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Creates a new file beside `target` with a name no other file has (`temp` receives it),
-// for writing, with the permissions a new file gets. A descriptor, or -1 with errno set.
+// for writing, readable and writable by its owner alone. A descriptor, or -1 with errno
+// set.
 int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp);
 
 // One read or write, retried when a signal interrupts it: the count moved, or -1 with errno.

@@ -50,6 +50,36 @@ int Open(const std::filesystem::path& path, Access access) {
     return fd;
 }
 
+int OpenPrivate(const std::filesystem::path& path, Access access) {
+    const bool empties = access == Access::WriteEmpty || access == Access::ReadWriteEmpty;
+    int fd = -1;
+    do {
+        // Not emptied at the open: a file that cannot be made private keeps its contents.
+        fd = ::open(path.c_str(), (Flags(access) & ~O_TRUNC) | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 || !empties) {
+        return fd;
+    }
+    struct stat s {};
+    if (::fstat(fd, &s) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        return fd;  // a device or a pipe: nothing to narrow, nothing to empty
+    }
+    if (((s.st_mode & 077) != 0 && ::fchmod(fd, s.st_mode & 0700) != 0) ||
+        ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     std::string name = target.native() + ".XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -96,6 +96,11 @@ int Open(const std::filesystem::path& path, Access access) {
     return fd;
 }
 
+int OpenPrivate(const std::filesystem::path& path, Access access) {
+    // A new file inherits its folder's access list: the user's own folders keep it private.
+    return Open(path, access);
+}
+
 int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
     std::random_device seed;
     std::mt19937 pick(seed());

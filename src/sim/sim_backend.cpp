@@ -31,6 +31,7 @@ struct SimBackend::Device {
     SimTracker* tracker = nullptr;
     bool present = true;
     uint64_t plugGeneration = 0;
+    uint64_t replugAtUs = kNever;  // a tracker that unplugged itself comes back then
     bool failOpen[3] = {false, false, false};
     std::vector<Channel*> readers;
     uint64_t lastOutUs = 0;
@@ -103,6 +104,9 @@ public:
         }
         if (outcome.unplugged) {
             m_device.present = false;
+            if (outcome.replugAfterMs >= 0) {
+                m_device.replugAtUs = acceptUs + uint64_t(outcome.replugAfterMs) * 1000;
+            }
         }
         m_device.changed.notify_all();
         while (m_backend.NowUsLocked() < acceptUs) {
@@ -213,6 +217,7 @@ void SimBackend::Unplug(const std::string& path) {
     for (auto& d : m_devices) {
         if (d->path == path) {
             d->present = false;
+            d->replugAtUs = kNever;  // pulled out by hand: it stays out
             d->changed.notify_all();
         }
     }
@@ -224,6 +229,7 @@ void SimBackend::Replug(const std::string& path) {
         if (d->path == path && !d->present) {
             // Handles opened before the unplug stay dead, as on a real system.
             d->present = true;
+            d->replugAtUs = kNever;
             ++d->plugGeneration;
         }
     }
@@ -250,8 +256,21 @@ uint64_t SimBackend::NowUsLocked() {
         std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
+void SimBackend::ReplugDueLocked() {
+    const uint64_t now = NowUsLocked();
+    for (auto& d : m_devices) {
+        if (!d->present && d->replugAtUs <= now) {
+            // A new device: handles opened before stay dead.
+            d->present = true;
+            d->replugAtUs = kNever;
+            ++d->plugGeneration;
+        }
+    }
+}
+
 std::vector<std::string> SimBackend::EnumerateInterfaces() {
     std::lock_guard l(m_mutex);
+    ReplugDueLocked();
     std::vector<std::string> paths;
     for (auto& d : m_devices) {
         if (d->present) {
@@ -263,6 +282,7 @@ std::vector<std::string> SimBackend::EnumerateInterfaces() {
 
 std::unique_ptr<HidChannel> SimBackend::Open(const std::string& path, HidAccess access) {
     std::lock_guard l(m_mutex);
+    ReplugDueLocked();
     for (auto& d : m_devices) {
         if (d->path != path || !d->present) {
             continue;

@@ -56,6 +56,9 @@ private:
     friend class Channel;
 
     uint64_t NowUsLocked();
+    // Plugs in again the trackers whose replug time has come (faults.replugAfterMs): seen
+    // when the host looks for devices, as a real host sees a device arrive.
+    void ReplugDueLocked();
     // Waits until `deadlineUs`, until `wake()` holds, or until `cancel` is set; in virtual
     // time it waits for the earliest of `deadlineUs` and `eventUs`, and may return sooner
     // (a timer of the clock ran): callers check again.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/clock.h"
@@ -62,6 +63,9 @@ FleetSetup DemoFleet(size_t count, bool inTurn);
 bool LoadSimFleet(const std::filesystem::path& path, FleetSetup& fleet, std::string& error);
 // Saves the fleet in the form it was loaded in: one tracker's state, or the "trackers" list.
 bool SaveSimFleet(const std::filesystem::path& path, const FleetSetup& fleet, std::string& error);
+// The same, on the file's text.
+bool ParseSimFleet(std::string_view text, FleetSetup& fleet, std::string& error);
+std::string SimFleetText(const FleetSetup& fleet);
 
 // Several simulated trackers behind one backend, each at its own path, with its own
 // endpoints and 1 ms frames, on one clock: a virtual clock shared by every thread that

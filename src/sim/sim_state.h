@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct SimFaults {
     std::vector<FaultRule> rules;
     int64_t logNotReadyCount = 0;  // the log count answers -1 this many times; -1: for ever
     int64_t unplugAfter = -1;      // unplugged after this many commands taken; -1: never
+    // With unplugAfter: plugged in again this many milliseconds after the unplug, as a new
+    // device that serves on from the same state (and is not unplugged again); -1: never.
+    int64_t replugAfterMs = -1;
 };
 
 // The tracker's stored state: its configuration items as the bytes it answers with, its
@@ -82,7 +86,11 @@ LogRecordBytes EncodeLogRecord(const LogFix& fix);
 
 // The state file (JSON, described in docs/simulated-tracker.md). Load replaces `state`
 // only when the whole file is valid; otherwise it leaves it alone and says why.
+// Saving writes a private file (os::WritePrivateFile): it holds passwords and a log.
 bool LoadSimState(const std::filesystem::path& path, SimState& state, std::string& error);
 bool SaveSimState(const std::filesystem::path& path, const SimState& state, std::string& error);
+// The same, on the file's text.
+bool ParseSimState(std::string_view text, SimState& state, std::string& error);
+std::string SimStateText(const SimState& state);
 
 }  // namespace quarnel::sim

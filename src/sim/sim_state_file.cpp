@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The simulated tracker's state file: JSON, documented in docs/simulated-tracker.md.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "device/command_areas.h"
 #include "os/files.h"
@@ -201,12 +204,14 @@ constexpr std::pair<FaultKind, std::string_view> kFaultNames[] = {
 };
 
 SimFaults FaultsFromJson(const json& j) {
-    CheckKeys(j, {"log_not_ready", "unplug_after", "rules"}, "faults");
+    CheckKeys(j, {"log_not_ready", "unplug_after", "replug_after_ms", "rules"}, "faults");
     SimFaults f;
     f.logNotReadyCount =
         Integer(j.value("log_not_ready", json(0)), "faults.log_not_ready", -1, INT64_MAX);
     f.unplugAfter =
         Integer(j.value("unplug_after", json(-1)), "faults.unplug_after", -1, INT64_MAX);
+    f.replugAfterMs = Integer(j.value("replug_after_ms", json(-1)), "faults.replug_after_ms", -1,
+                              24 * 3600 * 1000);
     const json rules = j.value("rules", json::array());
     if (!rules.is_array()) {
         throw StateError("faults.rules: a list is expected");
@@ -267,8 +272,12 @@ json FaultsToJson(const SimFaults& f) {
         r["length"] = rule.length;
         rules.push_back(r);
     }
-    return {
+    json out = {
         {"log_not_ready", f.logNotReadyCount}, {"unplug_after", f.unplugAfter}, {"rules", rules}};
+    if (f.replugAfterMs >= 0) {
+        out["replug_after_ms"] = f.replugAfterMs;
+    }
+    return out;
 }
 
 SimState StateFromJson(const json& root) {
@@ -504,31 +513,50 @@ json FleetToJson(const FleetSetup& fleet) {
     return {{"trackers", list}};
 }
 
-bool ReadJson(const std::filesystem::path& path, json& root, std::string& error) {
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = os::Utf8FromPath(path) + ": cannot be opened";
         return false;
     }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The state holds a configuration (passwords) and a log (where a tracker has been): a
+// private file, replaced whole.
+bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    if (!os::WritePrivateFile(path, text)) {
+        error = os::Utf8FromPath(path) +
+                ": cannot be written: " + std::generic_category().message(errno);
+        return false;
+    }
+    return true;
+}
+
+// Runs `parse` on the JSON of `text`; a failure's reason goes to `error`.
+template <typename Parse>
+bool FromText(std::string_view text, std::string& error, Parse parse) {
     try {
-        root = json::parse(in);
+        parse(json::parse(text));
         return true;
     } catch (const json::exception& e) {
-        error = os::Utf8FromPath(path) + ": " + e.what();
+        error = e.what();
+    } catch (const StateError& e) {
+        error = e.what();
     }
     return false;
 }
 
-bool WriteJson(const std::filesystem::path& path, const json& root, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = os::Utf8FromPath(path) + ": cannot be created";
+// Reads `path` and parses it with `parse`; a failure's reason names the file.
+template <typename Parsed, typename Parse>
+bool LoadText(const std::filesystem::path& path, Parsed& out, std::string& error, Parse parse) {
+    std::string text;
+    if (!ReadText(path, text, error)) {
         return false;
     }
-    out << root.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-        error = os::Utf8FromPath(path) + ": writing failed";
+    if (!parse(text, out, error)) {
+        error = os::Utf8FromPath(path) + ": " + error;
         return false;
     }
     return true;
@@ -536,54 +564,48 @@ bool WriteJson(const std::filesystem::path& path, const json& root, std::string&
 
 }  // namespace
 
+bool ParseSimState(std::string_view text, SimState& state, std::string& error) {
+    return FromText(text, error, [&](const json& root) { state = StateFromJson(root); });
+}
+
+std::string SimStateText(const SimState& state) {
+    return StateToJson(state).dump(2) + "\n";
+}
+
 bool LoadSimState(const std::filesystem::path& path, SimState& state, std::string& error) {
-    json root;
-    if (!ReadJson(path, root, error)) {
-        return false;
-    }
-    try {
-        state = StateFromJson(root);
-        return true;
-    } catch (const json::exception& e) {
-        error = os::Utf8FromPath(path) + ": " + e.what();
-    } catch (const StateError& e) {
-        error = os::Utf8FromPath(path) + ": " + e.what();
-    }
-    return false;
+    return LoadText(path, state, error, ParseSimState);
 }
 
 bool SaveSimState(const std::filesystem::path& path, const SimState& state, std::string& error) {
-    return WriteJson(path, StateToJson(state), error);
+    return WriteText(path, SimStateText(state), error);
 }
 
-bool LoadSimFleet(const std::filesystem::path& path, FleetSetup& fleet, std::string& error) {
-    json root;
-    if (!ReadJson(path, root, error)) {
-        return false;
-    }
-    try {
+bool ParseSimFleet(std::string_view text, FleetSetup& fleet, std::string& error) {
+    return FromText(text, error, [&](const json& root) {
         if (root.is_object() && root.contains("trackers")) {
             fleet = FleetFromJson(root);
-            return true;
+            return;
         }
         FleetSetup one;
         one.trackers.push_back(FleetTracker{FleetPath(0), StateFromJson(root), {}});
         one.singleTracker = true;
         fleet = std::move(one);
-        return true;
-    } catch (const json::exception& e) {
-        error = os::Utf8FromPath(path) + ": " + e.what();
-    } catch (const StateError& e) {
-        error = os::Utf8FromPath(path) + ": " + e.what();
+    });
+}
+
+std::string SimFleetText(const FleetSetup& fleet) {
+    if (fleet.singleTracker && fleet.trackers.size() == 1) {
+        return SimStateText(fleet.trackers.front().state);
     }
-    return false;
+    return FleetToJson(fleet).dump(2) + "\n";
+}
+
+bool LoadSimFleet(const std::filesystem::path& path, FleetSetup& fleet, std::string& error) {
+    return LoadText(path, fleet, error, ParseSimFleet);
 }
 
 bool SaveSimFleet(const std::filesystem::path& path, const FleetSetup& fleet, std::string& error) {
-    if (fleet.singleTracker && fleet.trackers.size() == 1) {
-        return SaveSimState(path, fleet.trackers.front().state, error);
-    }
-    return WriteJson(path, FleetToJson(fleet), error);
+    return WriteText(path, SimFleetText(fleet), error);
 }
 
 }  // namespace quarnel::sim

@@ -61,6 +61,7 @@ void SimTracker::SetState(SimState state) {
     m_ruleMatches.assign(m_state.faults.rules.size(), 0);
     m_notReadyAnswered = 0;
     m_logCursor = 0;
+    m_unplugged = false;
 }
 
 void SimTracker::SetFaults(SimFaults faults) {
@@ -68,6 +69,7 @@ void SimTracker::SetFaults(SimFaults faults) {
     m_state.faults = std::move(faults);
     m_ruleMatches.assign(m_state.faults.rules.size(), 0);
     m_notReadyAnswered = 0;
+    m_unplugged = false;
 }
 
 FirmwareStatus SimTracker::Firmware() {
@@ -209,9 +211,12 @@ SimTracker::Outcome SimTracker::Take(const uint8_t* report, size_t n, uint64_t n
     for (const Emission& e : outcome.reports) {
         record('<', e.report, nowUs + uint64_t{e.delayMs} * 1000);
     }
-    if (m_state.faults.unplugAfter >= 0 &&
+    // Once: a tracker plugged in again serves on.
+    if (!m_unplugged && m_state.faults.unplugAfter >= 0 &&
         m_commandsTaken >= static_cast<uint64_t>(m_state.faults.unplugAfter)) {
+        m_unplugged = true;
         outcome.unplugged = true;
+        outcome.replugAfterMs = m_state.faults.replugAfterMs;
     }
     return outcome;
 }

@@ -46,6 +46,7 @@ public:
         bool accepted = true;           // false: the write is never taken
         std::vector<Emission> reports;  // in the order they are sent
         bool unplugged = false;         // the tracker is gone after these reports
+        int64_t replugAfterMs = -1;     // and comes back this much later; -1: never
     };
 
     // Takes one command report of `n` bytes at time `nowUs`. The command and the reports
@@ -83,6 +84,7 @@ private:
     uint32_t m_closingWrites = 0;
     uint32_t m_factoryResets = 0;
     uint64_t m_commandsTaken = 0;
+    bool m_unplugged = false;  // the unplug of the faults has happened
     std::vector<std::vector<uint8_t>> m_sentReplies;
     std::vector<std::string> m_notes;
     std::vector<TranscriptEntry> m_transcript;

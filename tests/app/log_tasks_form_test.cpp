@@ -5,9 +5,13 @@
 // through its bridge, the window timers give the buttons back, and closing the form
 // while a worker waits for it neither hangs nor shows anything.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "form/control_ids.h"
@@ -78,6 +82,10 @@ TEST_F(LogTasksOnTheForm, DownloadSavesTheLogAndGivesTheButtonBack) {
 // Each file type of the save dialog: the file is written in it, and the button, the bar
 // and the (absent) messages are those of the CSV.
 TEST_F(LogTasksOnTheForm, DownloadWritesTheTypeChosenInTheSaveDialog) {
+#ifndef _WIN32
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+#endif
     struct Type {
         size_t filter;
         const char* file;
@@ -101,6 +109,14 @@ TEST_F(LogTasksOnTheForm, DownloadWritesTheTypeChosenInTheSaveDialog) {
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.startsWith(type.start)) << bytes.left(80).toStdString();
         EXPECT_EQ(f.form->GetProgress(ctl::LogProgress), 0);
+#ifndef _WIN32
+        // Every type says where the tracker has been: the file is its owner's alone, under
+        // a umask that would let everyone read it. (Windows gives a file its folder's
+        // access list, which is the user's own.)
+        EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+#endif
     }
     QFile page(out.filePath(QStringLiteral("d.html")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));

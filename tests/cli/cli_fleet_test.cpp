@@ -701,6 +701,62 @@ TEST(QuarnelctlStation, AppendsToAnEarlierRecordAndQuotesWhatNeedsIt) {
     EXPECT_NE(rows[1].find(",\"" + dir.File(quoted) + "\","), std::string::npos) << rows[1];
 }
 
+// A station stopped while it appended a row (killed, or the power lost) leaves that row cut
+// short: the next one removes it, says so, and goes on with whole rows.
+struct CutRecord {
+    const char* name;
+    const char* before;  // the record as the stopped station left it
+    const char* kept;    // what remains of it
+    const char* removed;
+};
+
+class QuarnelctlStationRecord : public ::testing::TestWithParam<CutRecord> {};
+
+TEST_P(QuarnelctlStationRecord, LosesARowCutShortAndKeepsTheWholeOnes) {
+    const CutRecord& c = GetParam();
+    Scratch dir;
+    const std::string profile = dir.Write("p.ini", FleetProfile());
+    const std::string report = dir.Write("record.csv", c.before);
+    FleetRig rig(Fleet({Demo(0)}));
+    const FleetRig::Result r = rig.Run({"set", "--each", "--report", report, profile});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string rows = ReadFile(report);
+    ASSERT_EQ(rows.rfind(c.kept, 0), 0u) << rows;
+    const std::vector<std::string> added = Lines(rows.substr(std::string(c.kept).size()));
+    ASSERT_EQ(added.size(), 1u) << rows;
+    EXPECT_EQ(added[0].rfind("2024-06-01T12:00:00Z,356938035643809,", 0), 0u) << added[0];
+    EXPECT_TRUE(added[0].ends_with(",OK\r")) << added[0];
+    if (*c.removed == '\0') {
+        EXPECT_EQ(r.err.find("cut short"), std::string::npos) << r.err;
+    } else {
+        EXPECT_NE(r.err.find("quarnelctl: warning: " + report +
+                             " ended in a row cut short (a run was stopped while it wrote it); "
+                             "it was removed: " +
+                             c.removed),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuarnelctlStationRecord,
+    ::testing::Values(
+        CutRecord{"WholeRowsStayAsTheyAre",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\nrow\r\n",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\nrow\r\n", ""},
+        CutRecord{"ARowCutShort",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\nrow\r\n"
+                  "2024-06-01T11:59:00Z,3569380356438",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\nrow\r\n",
+                  "2024-06-01T11:59:00Z,3569380356438"},
+        CutRecord{"ARowCutBeforeItsLineFeed",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\nrow\r",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\n", "row\r"},
+        CutRecord{"TheHeaderCutShort", "time_utc,imei,firm",
+                  "time_utc,imei,firmware_version,profile,profile_checksum,result\r\n",
+                  "time_utc,imei,firm"}),
+    test::RowName());
+
 // --- simulated fleets from the command line ---
 
 TEST(QuarnelctlDemoFleet, DemoNGivesNTrackersWithTheirOwnImeis) {

@@ -4,6 +4,7 @@
 // The built quarnelctl program itself, run as a separate process the way scripts run it:
 // its exit statuses, its standard output and error, and files across runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,45 @@ TEST(QuarnelctlProcess, TheStationEndsOnCtrlC) {
     ASSERT_TRUE(WIFEXITED(wstatus)) << ReadFile(err);
     EXPECT_EQ(WEXITSTATUS(wstatus), 0) << ReadFile(err);
     EXPECT_EQ(ReadFile(out), "No tracker was written.\n");
+}
+
+// What holds passwords or where a tracker has been is its owner's alone, whatever the
+// umask, also where it replaces a file others could read; the record holds neither and
+// follows the umask.
+TEST(QuarnelctlProcess, WritesSecretsAndTracksForTheOwnerAlone) {
+    Scratch dir;
+    const mode_t oldMask = ::umask(022);  // inherited by the program
+    const std::string profile = dir.File("fleet.ini");
+    const std::string state = dir.File("tracker.json");
+    const std::string older = dir.Write("older.ini", "an older profile\n");
+    ::chmod(older.c_str(), 0644);
+    ASSERT_EQ(Quarnelctl(dir, {"--demo", "get", "-o", profile}).status, 0);
+    ASSERT_EQ(Quarnelctl(dir, {"--demo", "get", "-o", older}).status, 0);
+    std::string edited = ReadFile(profile);
+    edited.replace(edited.find("= 600"), 5, "= 601");
+    const std::string resealed = dir.Write("resealed.ini", edited);
+    ::chmod(resealed.c_str(), 0644);
+    ASSERT_EQ(Quarnelctl(dir, {"seal", resealed}).status, 0);
+    ASSERT_EQ(Quarnelctl(dir, {"--demo", "--save-state", state, "set", "--all", "--report",
+                               dir.File("installed.csv"), profile})
+                  .status,
+              0);
+    for (const char* log : {"log.csv", "log.gpx", "log.kml", "log.html"}) {
+        ASSERT_EQ(Quarnelctl(dir, {"--demo", "log", dir.File(log)}).status, 0) << log;
+    }
+    ::umask(oldMask);
+
+    const struct {
+        const char* file;
+        unsigned mode;
+    } expected[] = {{"fleet.ini", 0600},    {"older.ini", 0600}, {"resealed.ini", 0600},
+                    {"tracker.json", 0600}, {"log.csv", 0600},   {"log.gpx", 0600},
+                    {"log.kml", 0600},      {"log.html", 0600},  {"installed.csv", 0644}};
+    for (const auto& e : expected) {
+        struct stat s {};
+        ASSERT_EQ(::stat(dir.File(e.file).c_str(), &s), 0) << e.file;
+        EXPECT_EQ(s.st_mode & 0777, e.mode) << e.file;
+    }
 }
 
 TEST(QuarnelctlProcess, NoticesAFullStandardOutput) {

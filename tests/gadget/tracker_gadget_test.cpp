@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 
 #include "gadget/configfs_folder.h"
 #include "sim/report_descriptor.h"
@@ -29,6 +30,13 @@ GadgetSettings Settings(const ConfigfsFolder& configfs) {
 std::string Text(const std::filesystem::path& file) {
     return ConfigfsFolder::ReadText(file);
 }
+
+// Taking the bound gadget down, newest first: what configfs is asked.
+const std::vector<std::string> kTakeDown = {
+    "write quarnel-dummy_udc.0/UDC \\n",       "unlink quarnel-dummy_udc.0/configs/c.1/hid.usb0",
+    "rmdir quarnel-dummy_udc.0/configs/c.1",   "rmdir quarnel-dummy_udc.0/functions/hid.usb0",
+    "rmdir quarnel-dummy_udc.0/strings/0x409", "rmdir quarnel-dummy_udc.0",
+};
 
 TEST(TrackerGadgetTest, CreateDescribesTheTrackerAndItsHidFunction) {
     ConfigfsFolder configfs;
@@ -76,15 +84,7 @@ TEST(TrackerGadgetTest, BindPlugsInAndRemoveUnplugsAndLeavesNothing) {
     usb.Remove();
     EXPECT_FALSE(usb.Bound());
     EXPECT_TRUE(std::filesystem::is_empty(configfs.Gadgets()));
-    const std::vector<std::string> expected = {
-        "write quarnel-dummy_udc.0/UDC \\n",
-        "unlink quarnel-dummy_udc.0/configs/c.1/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/configs/c.1",
-        "rmdir quarnel-dummy_udc.0/functions/hid.usb0",
-        "rmdir quarnel-dummy_udc.0/strings/0x409",
-        "rmdir quarnel-dummy_udc.0",
-    };
-    EXPECT_EQ(configfs.calls, expected);
+    EXPECT_EQ(configfs.calls, kTakeDown);
 
     configfs.calls.clear();
     usb.Remove();
@@ -113,6 +113,30 @@ TEST(TrackerGadgetTest, AnUnbindFromOutsideStillLetsRemoveFinish) {
     EXPECT_TRUE(usb.Unbind(error)) << error;
     usb.Remove();
     EXPECT_TRUE(std::filesystem::is_empty(configfs.Gadgets()));
+}
+
+// A program killed while serving leaves its gadget bound; another takes it down the way
+// Remove would have, and a new gadget of that name can then be made.
+TEST(TrackerGadgetTest, ALeftoverGadgetIsTakenDownByAnotherProgram) {
+    ConfigfsFolder configfs;
+    {
+        // No destructor runs after SIGKILL: this one is never destroyed.
+        alignas(TrackerGadget) static unsigned char never[sizeof(TrackerGadget)];
+        TrackerGadget* killed = new (never) TrackerGadget(configfs, Settings(configfs));
+        std::string error;
+        ASSERT_TRUE(killed->Create(error)) << error;
+        ASSERT_TRUE(killed->Bind("dummy_udc.0", error)) << error;
+    }
+    configfs.calls.clear();
+    TrackerGadget next(configfs, Settings(configfs));
+    std::string error;
+    EXPECT_FALSE(next.Create(error));
+    configfs.calls.clear();
+    ASSERT_TRUE(next.RemoveLeftover(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(configfs.Gadgets()));
+    EXPECT_EQ(configfs.calls, kTakeDown);
+    EXPECT_TRUE(next.RemoveLeftover(error)) << "nothing left: nothing to do";
+    EXPECT_TRUE(next.Create(error)) << error;
 }
 
 // What goes wrong while building, and what the user is told.

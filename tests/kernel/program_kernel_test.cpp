@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -27,18 +26,6 @@ namespace quarnel::test {
 namespace {
 
 using test::PrintTo;
-
-// What a run says, with the run's own folder shown as "@", and a gone tracker told the same
-// way: whether the host's next write was still taken before the unplug is a matter of
-// microseconds on a real bus ("went away during" the next command's reply, or "did not take"
-// it), and says the same.
-std::string Comparable(std::string text, const std::string& folder) {
-    for (size_t at; (at = text.find(folder)) != std::string::npos;) {
-        text.replace(at, folder.size(), "@");
-    }
-    return std::regex_replace(text, std::regex("the tracker did not take "),
-                              "the tracker went away during ");
-}
 
 // The bytes of an update image and its digest file.
 struct Firmware {
@@ -112,8 +99,8 @@ protected:
         EXPECT_EQ(tracker.Stop(), 0) << tracker.Output();
         EXPECT_FALSE(tracker.GadgetPresent()) << "the gadget was not taken down";
         o.status = run.status;
-        o.out = Comparable(run.out, m_dir.File("real"));
-        o.err = Comparable(run.err, m_dir.File("real"));
+        o.out = ComparableOutput(run.out, m_dir.File("real"));
+        o.err = ComparableOutput(run.err, m_dir.File("real"));
         o.transcript = Lines(ReadFile(transcriptPath));
         o.savedState = ReadFile(savedPath);
         return o;
@@ -124,8 +111,8 @@ protected:
         CliRig rig(state);
         const CliRig::Result r = rig.Run(Args(args, "sim"));
         o.status = r.status;
-        o.out = Comparable(r.out, m_dir.File("sim"));
-        o.err = Comparable(r.err, m_dir.File("sim"));
+        o.out = ComparableOutput(r.out, m_dir.File("sim"));
+        o.err = ComparableOutput(r.err, m_dir.File("sim"));
         for (const sim::TranscriptEntry& entry : rig.tracker.Transcript()) {
             o.transcript.push_back(sim::TranscriptLine(entry));
         }

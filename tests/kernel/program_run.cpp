@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 #include "kernel/gadget_host.h"
@@ -47,6 +48,14 @@ bool WaitUntil(pid_t pid, SteadyTime::time_point deadline, int& status) {
 }
 
 }  // namespace
+
+std::string ComparableOutput(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find(folder)) != std::string::npos;) {
+        text.replace(at, folder.size(), "@");
+    }
+    return std::regex_replace(text, std::regex("the tracker did not take "),
+                              "the tracker went away during ");
+}
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
                       std::chrono::seconds limit) {
@@ -134,6 +143,10 @@ UsbTrackerProcess::~UsbTrackerProcess() {
 }
 
 bool UsbTrackerProcess::Start(const Options& options, std::string& error) {
+    return Launch(options, error) && WaitUntilPlugged(error);
+}
+
+bool UsbTrackerProcess::Launch(const Options& options, std::string& error) {
     m_options = options;
     if (!WaitUntilNoNodeOfSerial(options.udc)) {
         error = "the host still shows the node of an earlier gadget on " + options.udc;
@@ -154,8 +167,12 @@ bool UsbTrackerProcess::Start(const Options& options, std::string& error) {
         error = "cannot start " + m_program.string();
         return false;
     }
+    return true;
+}
+
+bool UsbTrackerProcess::WaitUntilPlugged(std::string& error) {
     const auto deadline = SteadyTime::now() + std::chrono::seconds(30);
-    while ((m_hidraw = HidrawNodeOfSerial(options.udc)).empty()) {
+    while ((m_hidraw = HidrawNodeOfSerial(m_options.udc)).empty()) {
         int status = 0;
         if (WaitUntil(m_pid, SteadyTime::now(), status)) {
             m_pid = -1;
@@ -164,7 +181,7 @@ bool UsbTrackerProcess::Start(const Options& options, std::string& error) {
             return false;
         }
         if (SteadyTime::now() >= deadline) {
-            error = "no hidraw node for the gadget on " + options.udc + ": " + Output();
+            error = "no hidraw node for the gadget on " + m_options.udc + ": " + Output();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -185,6 +202,15 @@ int UsbTrackerProcess::Stop(std::chrono::seconds limit) {
     }
     m_pid = -1;
     return status;
+}
+
+void UsbTrackerProcess::Kill() {
+    if (!Running()) {
+        return;
+    }
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 std::string UsbTrackerProcess::Output() const {

@@ -12,6 +12,12 @@
 
 namespace quarnel::test {
 
+// What a run of quarnelctl says, with the run's own folder shown as "@", and a gone tracker
+// told the same way: whether the host's next write was still taken before the unplug is a
+// matter of microseconds on a real bus ("went away during" the next command's reply, or
+// "did not take" it), and says the same.
+std::string ComparableOutput(std::string text, const std::string& folder);
+
 // A program run to its end as a separate process, its output kept.
 struct ProgramRun {
     bool ended = false;  // false: it was still running at its limit, and was killed
@@ -69,9 +75,15 @@ public:
     // Starts it and waits until the host shows its hidraw node. False, with the reason (its
     // standard error included), when it does not come up.
     bool Start(const Options& options, std::string& error);
+    // The same in two halves, so that several trackers come up at once: Launch starts the
+    // program, WaitUntilPlugged waits for its node.
+    bool Launch(const Options& options, std::string& error);
+    bool WaitUntilPlugged(std::string& error);
     // Sends SIGTERM and waits for the end (at most `limit`); the exit status, -1 after a
     // signal or when it had to be killed.
     int Stop(std::chrono::seconds limit = std::chrono::seconds(30));
+    // Ends it with SIGKILL, as a crash or a pulled power plug would: it removes nothing.
+    void Kill();
     bool Running() const { return m_pid > 0; }
 
     const std::string& HidrawNode() const { return m_hidraw; }

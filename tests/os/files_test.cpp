@@ -110,5 +110,29 @@ TEST(OsFiles, TruncateCutsTheFileAndMovesToItsEnd) {
     EXPECT_EQ(Read(file), "line 1\r\nmore");
 }
 
+TEST(OsPrivateFiles, WritePrivateFileCreatesOrReplacesTheWholeFile) {
+    Scratch dir;
+    const auto file = dir.path() / "profile.ini";
+    ASSERT_TRUE(os::WritePrivateFile(file, "first\r\n")) << errno;
+    EXPECT_EQ(Read(file), "first\r\n");
+    ASSERT_TRUE(os::WritePrivateFile(file, "second")) << errno;
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing is left beside it";
+}
+
+TEST(OsPrivateFiles, WritePrivateFileSaysWhyItCannotWrite) {
+    Scratch dir;
+    errno = 0;
+    EXPECT_FALSE(os::WritePrivateFile(dir.path() / "no" / "such.ini", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_FALSE(os::WritePrivateFile(dir.path(), "x"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -132,6 +132,35 @@ TEST(SimBackend, UnpluggedDeviceVanishesAndItsHandlesStayDeadAfterReplug) {
     EXPECT_EQ(fresh->Write(command.data(), 2000, cancel, n), TransferStatus::Done);
 }
 
+// unplug_after with replug_after_ms: gone after its command, back as a new device once
+// the time has passed, and not unplugged again.
+TEST(SimBackend, ATrackerUnpluggedByItsFaultsComesBackAsANewDevice) {
+    Rig rig(false);
+    SimFaults f;
+    f.unplugAfter = 2;
+    f.replugAfterMs = 500;
+    rig.tracker.SetFaults(f);
+    auto writer = rig.backend.Open("sim/tracker0", HidAccess::Write);
+    CancelEvent cancel;
+    uint32_t n = 0;
+    const auto command = CommandReport(19, OP_GET, 8, 0, 1);
+    ASSERT_EQ(writer->Write(command.data(), 2000, cancel, n), TransferStatus::Done);
+    ASSERT_EQ(writer->Write(command.data(), 2000, cancel, n), TransferStatus::Done);
+    EXPECT_TRUE(rig.backend.EnumerateInterfaces().empty());
+    rig.clock.Advance(499 * 1000);
+    EXPECT_TRUE(rig.backend.EnumerateInterfaces().empty()) << "not before its time";
+    rig.clock.Advance(1000);
+    EXPECT_EQ(rig.backend.EnumerateInterfaces().size(), 1u);
+    EXPECT_EQ(writer->Write(command.data(), 2000, cancel, n), TransferStatus::Failed)
+        << "a handle from before the unplug";
+    auto fresh = rig.backend.Open("sim/tracker0", HidAccess::Write);
+    ASSERT_NE(fresh, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fresh->Write(command.data(), 2000, cancel, n), TransferStatus::Done);
+    }
+    EXPECT_EQ(rig.backend.EnumerateInterfaces().size(), 1u) << "unplugged once only";
+}
+
 TEST(SimBackend, WriteNotAcceptedTimesOutAfterItsTimeOut) {
     Rig rig(false);
     SimFaults f;

@@ -31,6 +31,8 @@ TEST_F(SimStateFile, DemoStateSurvivesASaveAndALoad) {
     demo.log.push_back({});
     demo.log.back().fill(0xFF);  // erased memory is kept as raw bytes
     demo.faults.logNotReadyCount = 3;
+    demo.faults.unplugAfter = 7;
+    demo.faults.replugAfterMs = 1200;
     demo.faults.rules.push_back({FaultKind::LateReply, 3, 1, 5, 2, 2500});
     std::string error;
     ASSERT_TRUE(SaveSimState(m_path, demo, error)) << error;
@@ -41,6 +43,8 @@ TEST_F(SimStateFile, DemoStateSurvivesASaveAndALoad) {
     EXPECT_EQ(loaded.log, demo.log);
     EXPECT_EQ(loaded.eraseDurationMs, demo.eraseDurationMs);
     EXPECT_EQ(loaded.faults.logNotReadyCount, 3);
+    EXPECT_EQ(loaded.faults.unplugAfter, 7);
+    EXPECT_EQ(loaded.faults.replugAfterMs, 1200);
     ASSERT_EQ(loaded.faults.rules.size(), 1u);
     EXPECT_EQ(loaded.faults.rules[0].delayMs, 2500u);
     EXPECT_EQ(loaded.faults.rules[0].count, 2u);
@@ -85,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ShortRawRecord", R"({"log": [{"raw": "ffff"}]})"},
         BadFile{"BadTime", R"({"log": [{"time": "yesterday"}]})"},
         BadFile{"UnknownFault", R"({"faults": {"rules": [{"kind": "fire"}]}})"},
+        BadFile{"ReplugBeforeItWasOut", R"({"faults": {"replug_after_ms": -2}})"},
         BadFile{
             "TextLongerThanAReply",
             R"({"items": {"server": "tracker-gateway.fleet.example.net/a-path-that-runs-past-a-reply"}})"},

@@ -49,6 +49,18 @@ done
 mount -t configfs none /sys/kernel/config
 ls /sys/class/udc >"$out/logs/controllers.log"
 
+# The random fault campaign (kernel_campaign): alone when it was asked for, otherwise a
+# short one after the other checks. QUARNEL_CAMPAIGN* come from the machine's command line.
+campaign() {
+    record campaign "$bin/kernel_campaign" --trials "$1" --seed "$QUARNEL_CAMPAIGN_SEED" \
+        --from "${QUARNEL_CAMPAIGN_FROM:-1}" --keep-failed "$out/campaign-failed"
+}
+if [[ ${QUARNEL_CAMPAIGN_ONLY:-0} == 1 ]]; then
+    campaign "$QUARNEL_CAMPAIGN"
+    dmesg >"$out/logs/kernel-messages.log"
+    exit 0
+fi
+
 # The first check: the gadget program serves and quarnelctl finds it.
 first_contact() {
     "$bin/quarnel-usb-tracker" --udc dummy_udc.0 &
@@ -83,5 +95,7 @@ record window-tests "$bin/kernel_window_tests" --gtest_output="xml:$out/kernel_w
 
 # The figures: the real stack against the in-process tracker, in this same machine.
 record bench "$bin/kernel_bench" --benchmark_out="$out/kernel_bench.json" --benchmark_out_format=json
+
+((${QUARNEL_CAMPAIGN:-0} > 0)) && campaign "$QUARNEL_CAMPAIGN"
 
 dmesg >"$out/logs/kernel-messages.log"

@@ -6,7 +6,6 @@
 #include "cli/commands.h"
 #include "cli/device_run.h"
 #include "cli/fleet_run.h"
-#include "cli/headless_form.h"
 #include "cli/profile_input.h"
 #include "cli/provisioning_report.h"
 #include "cli/write_profile.h"
@@ -14,17 +13,14 @@
 #include "os/files.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
+#include "profile/headless_form.h"
+#include "profile/profile_diff.h"
 #include "profile/profile_form.h"
 #include "profile/profile_syntax.h"
 
 namespace quarnel::cli {
 
 namespace {
-
-std::string Where(size_t key) {
-    return "[" + std::string(ProfileKeys()[key].section) + "] " +
-           std::string(ProfileKeys()[key].key);
-}
 
 // Reads the whole configuration back into a fresh window and compares it with what was
 // written. Nothing when every value reads back as written.
@@ -41,7 +37,7 @@ std::optional<Failure> ReadBack(DeviceRun& run, CliEnvironment& env, const std::
     const std::vector<ValueDifference> differences =
         CompareAfterWrite(checked.profile, ProfileFromForm(back));
     for (const ValueDifference& d : differences) {
-        env.err << path << ":" << checked.keyLines[d.key] << ": " << Where(d.key)
+        env.err << path << ":" << checked.keyLines[d.key] << ": " << KeyName(d.key)
                 << " was written as " << FormatValue(d.expected) << ", the tracker reads back "
                 << FormatValue(d.actual) << "\n";
     }

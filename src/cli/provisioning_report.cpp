@@ -4,7 +4,7 @@
 #include "cli/provisioning_report.h"
 
 #include "cli/device_run.h"
-#include "cli/file_io.h"
+#include "os/whole_file.h"
 #include "profile/profile_write.h"
 
 namespace quarnel::cli {
@@ -34,10 +34,10 @@ bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& er
     std::lock_guard lock(m_mutex);
     m_file = file;
     uint64_t size = 0;
-    if (!AppendToFile(file, "", error, &size)) {
+    if (!os::AppendToFile(file, "", error, &size)) {
         return false;
     }
-    return size > 0 || AppendToFile(file, kHeader, error);
+    return size > 0 || os::AppendToFile(file, kHeader, error);
 }
 
 bool ProvisioningReport::Append(const Row& row, std::string& error) {
@@ -45,7 +45,7 @@ bool ProvisioningReport::Append(const Row& row, std::string& error) {
                              "," + CsvField(row.firmware) + "," + CsvField(row.profile) + "," +
                              CsvField(row.checksum) + "," + CsvField(row.result) + "\r\n";
     std::lock_guard lock(m_mutex);
-    return AppendToFile(m_file, line, error);
+    return os::AppendToFile(m_file, line, error);
 }
 
 }  // namespace quarnel::cli

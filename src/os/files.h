@@ -37,7 +37,8 @@ enum class Access {
 int Open(const std::filesystem::path& path, Access access);
 
 // Creates a new file beside `target` with a name no other file has (`temp` receives it),
-// for writing, with the permissions a new file gets. A descriptor, or -1 with errno set.
+// for writing, readable and writable by its owner alone (mode 0600 on Linux; on Windows
+// the folder's permissions apply). A descriptor, or -1 with errno set.
 int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp);
 
 // One read or write, retried when a signal interrupts it: the count moved, or -1 with errno.

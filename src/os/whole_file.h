@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace quarnel::cli {
+namespace quarnel::os {
 
-// Whole-file reads and writes for profiles, each failure with its reason in plain English
-// ("No such file or directory").
+// Whole-file reads and writes (profiles, logs, records), each failure with its reason in
+// plain English ("No such file or directory").
 
 // Reads at most `limit` bytes of `path` (enough to tell that a file is too large).
 bool ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string& bytes,
@@ -33,4 +33,12 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
 // file as it was.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
-}  // namespace quarnel::cli
+// Puts a file holding `bytes` at `path`, new or in place of the file there, readable and
+// writable by its owner alone (on Windows, as the folder gives it): written to a new
+// file beside it, which is created private (never readable by others, not even empty),
+// synced and renamed over `path`. Meant for files that hold secrets. A failure leaves a
+// file that was there as it was.
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error);
+
+}  // namespace quarnel::os

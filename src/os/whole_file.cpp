@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/file_io.h"
+#include "os/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include "os/files.h"
 
-namespace quarnel::cli {
+namespace quarnel::os {
 
 namespace {
 
@@ -118,12 +118,12 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
     return true;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    os::FileInfo old;
-    if (!os::Stat(path, old)) {
-        error = Describe(path, "replace", errno);
-        return false;
-    }
+namespace {
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`; with `permissions`
+// the new file gets them before it is renamed.
+bool WriteBesideAndRename(const std::filesystem::path& path, std::string_view bytes,
+                          const unsigned* permissions, std::string& error) {
     std::filesystem::path temp;
     const int fd = os::CreateBeside(path, temp);
     if (fd < 0) {
@@ -133,7 +133,8 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std:
     }
     int code = 0;
     bool ok = WriteAll(fd, bytes, code);
-    if (ok && (!os::SetPermissions(fd, old.permissions) || !os::Sync(fd))) {
+    if (ok &&
+        ((permissions != nullptr && !os::SetPermissions(fd, *permissions)) || !os::Sync(fd))) {
         ok = false;
         code = errno;
     }
@@ -147,10 +148,28 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std:
     }
     if (!ok) {
         os::Remove(temp);
-        error = Describe(path, "replace", code);
+        error = Describe(path, permissions != nullptr ? "replace" : "write", code);
         return false;
     }
     return true;
 }
 
-}  // namespace quarnel::cli
+}  // namespace
+
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+    os::FileInfo old;
+    if (!os::Stat(path, old)) {
+        error = Describe(path, "replace", errno);
+        return false;
+    }
+    return WriteBesideAndRename(path, bytes, &old.permissions, error);
+}
+
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error) {
+    // CreateBeside makes the new file for its owner alone, so the secret is never readable
+    // by anyone else, not even for a moment.
+    return WriteBesideAndRename(path, bytes, nullptr, error);
+}
+
+}  // namespace quarnel::os

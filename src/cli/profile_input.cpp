@@ -23,6 +23,31 @@ std::optional<CheckedProfile> ReadProfileFile(const std::string& path, ChecksumR
     return checked;
 }
 
+std::optional<CheckedProfile> ReadUsableProfile(const std::string& path, bool force,
+                                                std::string_view doing, CliEnvironment& env,
+                                                int& status) {
+    std::optional<CheckedProfile> checked =
+        ReadProfileFile(path, force ? ChecksumRule::Ignore : ChecksumRule::Enforce, env, status);
+    if (!checked) {
+        return std::nullopt;
+    }
+    if (!checked->Usable()) {
+        ListProblems(env, path, *checked);
+        status =
+            Report(env, {ExitStatus::ProfileRefused, path + ": profile refused (" +
+                                                         ProblemCount(checked->problems.size()) +
+                                                         "); nothing was sent to the tracker"});
+        return std::nullopt;
+    }
+    if (checked->seal != SealState::Matches) {
+        Warn(env, path +
+                      (checked->seal == SealState::Missing ? ": the profile has no checksum; "
+                                                           : ": the checksum does not match; ") +
+                      std::string(doing) + " it all the same (--force)");
+    }
+    return checked;
+}
+
 void ListProblems(CliEnvironment& env, const std::string& path, const CheckedProfile& checked) {
     for (const ProfileProblem& p : checked.problems) {
         env.err << ProblemLine(path, p) << "\n";

@@ -23,7 +23,7 @@ int UsageError(CliEnvironment& env, const std::string& message) {
 constexpr std::pair<std::string_view, unsigned> kOptionFlags[] = {
     {"--output", kOptionOutput}, {"--force", kOptionForce},   {"--format", kOptionFormat},
     {"--device", kOptionChoose}, {"--imei", kOptionChoose},   {"--all", kOptionAll},
-    {"--each", kOptionEach},     {"--report", kOptionReport},
+    {"--each", kOptionEach},     {"--report", kOptionReport}, {"--dry-run", kOptionDryRun},
 };
 
 // The options that choose trackers, against each other.
@@ -38,6 +38,9 @@ std::optional<std::string> ChoiceMisfit(const CommandLine& line) {
     if (line.each && (c.all || c.device || c.imei)) {
         return "--each waits for trackers to be plugged in; it does not go with --all, --device "
                "or --imei";
+    }
+    if (line.dryRun && (line.each || line.report)) {
+        return "--dry-run sends nothing, so it goes neither with --each nor with --report";
     }
     if (line.report && !line.each && !c.all) {
         return "--report records a run on several trackers: it goes with --each or --all";

@@ -23,6 +23,7 @@
 #include "app/input_limit.h"
 #include "app/key_rules.h"
 #include "app/layout_rules.h"
+#include "app/profile_menu.h"
 #include "firmware/firmware_update.h"
 #include "form/control_ids.h"
 #include "i18n/paths.h"
@@ -100,6 +101,11 @@ CQuarnelDlg::CQuarnelDlg(const DeviceLink& link, UiServices& ui, DlgOptions opti
     m_icon = LoadWindowIcon();
     WatchKeys();
     ConnectCommands();
+    // After the key filter is in place: the profile menu's own popups and dialogs keep
+    // their Enter and Escape.
+    m_profileMenu = std::make_unique<ProfileMenu>(ProfileMenuSetup{
+        *this, *this, m_ui, m_link, m_lang,
+        [this](const std::function<void()>& handler) { RunHandler(handler); }, m_options.now});
 }
 
 CQuarnelDlg::~CQuarnelDlg() {

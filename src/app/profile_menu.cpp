@@ -323,27 +323,31 @@ bool ProfileMenu::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDropEvent*>(event);
-            if (DroppedFile(e->mimeData())) {
-                e->acceptProposedAction();
-                return true;
-            }
-            return false;
-        }
+        case QEvent::DragMove:
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
-            if (const auto path = DroppedFile(e->mimeData())) {
-                e->acceptProposedAction();
+            const auto path = DroppedFile(e->mimeData());
+            if (!path) {
+                return false;  // text for an edit field, say
+            }
+            if (m_setup.busy()) {
+                e->ignore();
+                return true;
+            }
+            e->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
                 // After the drop has ended: a message box inside it would hold up the
                 // program the file came from.
                 QMetaObject::invokeMethod(
                     this,
-                    [this, file = *path] { m_setup.run([this, file] { OpenProfileFile(file); }); },
+                    [this, file = *path] {
+                        if (!m_setup.busy()) {
+                            m_setup.run([this, file] { OpenProfileFile(file); });
+                        }
+                    },
                     Qt::QueuedConnection);
-                return true;
             }
-            return false;
+            return true;
         }
         default:
             return false;

@@ -34,6 +34,9 @@ struct ProfileMenuSetup {
     const CLangTable& texts;  // the language shown
     // Runs a command as the window runs its handlers (an exception ends it in the error box).
     std::function<void(const std::function<void()>&)> run;
+    // Whether one of the window's commands is running (and letting the window repaint): a
+    // profile dropped meanwhile is not taken, so it cannot fill the fields under it.
+    std::function<bool()> busy;
     // The time a saved profile records as the moment its values were taken (UTC).
     std::function<std::time_t()> now;
 };

@@ -105,7 +105,8 @@ CQuarnelDlg::CQuarnelDlg(const DeviceLink& link, UiServices& ui, DlgOptions opti
     // their Enter and Escape.
     m_profileMenu = std::make_unique<ProfileMenu>(ProfileMenuSetup{
         *this, *this, m_ui, m_link, m_lang,
-        [this](const std::function<void()>& handler) { RunHandler(handler); }, m_options.now});
+        [this](const std::function<void()>& handler) { RunHandler(handler); },
+        [this] { return IsHandlerRunning(); }, m_options.now});
 }
 
 CQuarnelDlg::~CQuarnelDlg() {

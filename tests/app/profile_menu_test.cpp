@@ -389,6 +389,22 @@ TEST_F(ProfileWindow, ADroppedForeignFileIsRefusedWithItsName) {
     EXPECT_EQ(Form(), before);
 }
 
+TEST_F(ProfileWindow, AProfileDroppedWhileACommandRunsIsNotTaken) {
+    Profile profile = SampleProfile();
+    Put(profile, "gprs", "apn", u"dropped.apn");
+    WriteBytes(dir / "fleet.ini", FormatProfile(profile));
+    std::unique_ptr<QMimeData> mime(Files({dir / "fleet.ini"}));
+    bool taken = true;
+    // As if dropped while Set Parameter runs and lets the window repaint.
+    f.form->RunHandler([&] {
+        taken = DragAndDrop(f.C(ctl::ApnEdit), mime.get());
+        QCoreApplication::processEvents();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(taken);
+    EXPECT_NE(f.form->GetText(ctl::ApnEdit), u"dropped.apn");
+}
+
 TEST_F(ProfileWindow, TwoDroppedFilesAreNotTaken) {
     std::unique_ptr<QMimeData> mime(Files({dir / "a.ini", dir / "b.ini"}));
     EXPECT_FALSE(DragAndDrop(f.form.get(), mime.get()));

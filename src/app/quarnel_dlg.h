@@ -34,6 +34,7 @@ class QProgressBar;
 namespace quarnel {
 
 class ProfileMenu;
+class FocusRing;
 
 struct DlgOptions {
     std::filesystem::path
@@ -113,6 +114,7 @@ public:
     const FormControls& Controls() const { return m_controls; }
     const BoundControls& Bound() const { return m_bound; }
     const DialogUnits& Units() const { return m_units; }
+    const FocusRing& Focus() const { return *m_focusRing; }
     const Settings& settings() const { return m_settings; }
     CLangTable& LangTable() { return m_lang; }
     // Open, save and compare profiles: the form's context menu, its shortcuts and drops.
@@ -139,6 +141,8 @@ private:
     void DdxControl(int id, T*& handle);
     // The key filter: true when the key is consumed.
     bool PreTranslateMessage(QObject* target, const QKeyEvent& key);
+    // F6 and Shift+F6: the focus to the next or previous field that Tab passes by.
+    void FocusOtherField(bool forward);
     void WatchKeys();
     void ConnectCommands();
     void SetInputLimits();
@@ -174,6 +178,7 @@ private:
     QIcon m_icon;
     std::filesystem::path m_programDir;
 
+    FocusRing* m_focusRing = nullptr;  // a child of the form
     WindowBridge m_bridge;
     LogTasks m_logTasks;  // timer IDs and download counters, the two workers
     std::unique_ptr<ProfileMenu> m_profileMenu;

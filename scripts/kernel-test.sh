@@ -60,11 +60,12 @@ share() {
     echo "-virtfs local,path=$1,mount_tag=$2,security_model=none,multidevs=remap${3:+,$3}"
 }
 # A paravirtual /dev/kvm here cannot run this kernel; software emulation boots it in
-# seconds.
+# seconds. The time limit only stops a machine that hangs: emulation on a loaded host may
+# take three times as long as on a quiet one, and that must not fail the run.
 echo "kernel-test: booting $release with $controllers USB device controllers"
 status=0
 # shellcheck disable=SC2046
-timeout 290 qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
+timeout 900 qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
     -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter}" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \

@@ -34,6 +34,7 @@ SECTIONS = {
     "[PHONE CONFIG]": 4,
     "[SLEEP MODE]": 11,
     "[FIRMWARE UPDATE]": 2,
+    "[PROFILE]": 18,  # the profile menu, its message boxes and the compare dialog
 }
 MAX_UNITS = 255  # a longer line is read as two entries
 

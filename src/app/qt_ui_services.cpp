@@ -31,7 +31,7 @@ std::optional<SaveChoice> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode
                                                        : QFileDialog::ExistingFile);
     const QStringList filters = NameFilters(options);
     if (mode == QFileDialog::AcceptSave) {
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
         // A name typed without an extension gets the chosen type's, as on Windows.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog, &options, &filters](const QString& filter) {

@@ -35,9 +35,9 @@ public:
     void ShowMessage(const std::u16string& text) override;
     // The same box with the error icon.
     void ShowErrorBox(const std::u16string& text) override;
-    // The save dialog never asks before replacing a file: the download empties the file
-    // it is given anyway. Picking another file type makes its extension the one added to a
-    // name typed without one.
+    // The save dialog asks before replacing a file only when the options say so: the
+    // download empties the file it is given anyway. Picking another file type makes its
+    // extension the one added to a name typed without one.
     std::optional<SaveChoice> SaveFileDialog(const FileDialogOptions& options) override;
     std::optional<std::filesystem::path> OpenFileDialog(const FileDialogOptions& options) override;
 

@@ -26,6 +26,7 @@
 #include "app/input_limit.h"
 #include "app/key_rules.h"
 #include "app/layout_rules.h"
+#include "app/profile_menu.h"
 #include "firmware/firmware_update.h"
 #include "form/control_ids.h"
 #include "form/control_names.h"
@@ -105,6 +106,12 @@ CQuarnelDlg::CQuarnelDlg(const DeviceLink& link, UiServices& ui, DlgOptions opti
     WatchKeys();
     ConnectCommands();
     m_focusRing = new FocusRing(*this);
+    // After the key filter is in place: the profile menu's own popups and dialogs keep
+    // their Enter and Escape.
+    m_profileMenu = std::make_unique<ProfileMenu>(
+        ProfileMenuSetup{*this, *this, m_ui, m_link, m_lang,
+                         [this](const std::function<void()>& handler) { RunHandler(handler); },
+                         [this] { return IsHandlerRunning(); }, m_options.now});
 }
 
 CQuarnelDlg::~CQuarnelDlg() {

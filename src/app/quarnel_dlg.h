@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QIcon>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,12 +33,15 @@ class QProgressBar;
 
 namespace quarnel {
 
+class ProfileMenu;
 class FocusRing;
 
 struct DlgOptions {
     std::filesystem::path
         programDir;                // where Player.ini and Lang/ lie; empty: the executable's folder
     std::function<void()> onHelp;  // the application's Help command (F1)
+    // The time a profile saved from the window records as the moment of its values.
+    std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };
 
 // The controls the form holds as typed handles, bound by DoDataExchange.
@@ -113,6 +118,8 @@ public:
     const FocusRing& Focus() const { return *m_focusRing; }
     const Settings& settings() const { return m_settings; }
     CLangTable& LangTable() { return m_lang; }
+    // Open, save and compare profiles: the form's context menu, its shortcuts and drops.
+    ProfileMenu& Profiles() { return *m_profileMenu; }
     const std::filesystem::path& ProgramDirectory() const { return m_programDir; }
 
     // The form's font: the platform's default UI font at 9 points.
@@ -175,6 +182,7 @@ private:
     FocusRing* m_focusRing = nullptr;  // a child of the form
     WindowBridge m_bridge;
     LogTasks m_logTasks;  // timer IDs and download counters, the two workers
+    std::unique_ptr<ProfileMenu> m_profileMenu;
 
     std::map<int, int> m_timers;  // timer ID -> Qt timer
     int m_running = 0;

@@ -5,10 +5,10 @@
 
 #include "cli/commands.h"
 #include "cli/device_run.h"
-#include "cli/file_io.h"
 #include "cli/file_pattern.h"
 #include "cli/fleet_run.h"
 #include "os/files.h"
+#include "os/whole_file.h"
 #include "params/param_catalogue.h"
 #include "profile/profile_check.h"
 #include "profile/profile_form.h"
@@ -22,13 +22,8 @@ namespace {
 // Values the tracker holds that the window's fields could not take from the keyboard:
 // the profile keeps them as they are, and says that set will refuse it as it stands.
 void WarnAboutValues(CliEnvironment& env, const Profile& profile) {
-    for (size_t i = 0; i < ProfileKeys().size(); ++i) {
-        const ProfileKey& key = ProfileKeys()[i];
-        if (auto problem = CheckValue(key, profile.values[i])) {
-            Warn(env, "[" + std::string(key.section) + "] " + std::string(key.key) + " = " +
-                          FormatValue(profile.values[i]) + ": " + *problem +
-                          "; set will refuse this profile until the value is changed");
-        }
+    for (const ProfileProblem& p : ValueProblems(profile)) {
+        Warn(env, p.text + "; set will refuse this profile until the value is changed");
     }
 }
 
@@ -60,7 +55,7 @@ int RunGet(const CommandLine& line, CliEnvironment& env) {
                     return Report(e, *failure);
                 }
                 std::string error;
-                if (!WritePrivateFile(os::PathFromUtf8(file), text, error)) {
+                if (!os::WritePrivateFile(os::PathFromUtf8(file), text, error)) {
                     return Report(e, {ExitStatus::FileError, error});
                 }
                 if (e.worker) {

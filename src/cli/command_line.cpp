@@ -105,6 +105,9 @@ private:
             m_out.commandOptions.push_back("--output");
             return Value(arg == "-o" ? "-o" : "--output", arg, value, error) &&
                    Once(m_out.output, "--output", value, error);
+        } else if (arg == "--dry-run") {
+            m_out.commandOptions.push_back("--dry-run");
+            m_out.dryRun = true;
         } else if (arg == "--force") {
             m_out.commandOptions.push_back("--force");
             m_out.force = true;

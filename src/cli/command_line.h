@@ -35,6 +35,7 @@ struct CommandLine {
     std::optional<std::string> format;  // --format FORMAT (log)
     bool each = false;                  // --each (set: the provisioning station)
     std::optional<std::string> report;  // --report FILE (set --each, set --all)
+    bool dryRun = false;                // --dry-run (set: show what would change, send none)
 
     // Which command options were given, for the check against the command.
     std::vector<std::string> commandOptions;

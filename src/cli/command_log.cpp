@@ -5,7 +5,6 @@
 
 #include "cli/commands.h"
 #include "cli/device_run.h"
-#include "cli/file_io.h"
 #include "cli/file_pattern.h"
 #include "cli/fleet_run.h"
 #include "cli/log_format.h"
@@ -18,6 +17,7 @@
 #include "gpslog/log_tasks.h"
 #include "i18n/lang_table.h"
 #include "os/files.h"
+#include "os/whole_file.h"
 
 namespace quarnel::cli {
 
@@ -44,7 +44,7 @@ std::optional<std::string> RegularFileBytes(const std::filesystem::path& file) {
     std::string bytes;
     std::string error;
     if (!os::Stat(file, info) || !info.regular ||
-        !ReadWholeFile(file, static_cast<size_t>(info.size), bytes, error)) {
+        !os::ReadWholeFile(file, static_cast<size_t>(info.size), bytes, error)) {
         return std::nullopt;
     }
     return bytes;

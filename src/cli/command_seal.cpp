@@ -3,9 +3,9 @@
 
 #include "cli/commands.h"
 #include "cli/device_run.h"
-#include "cli/file_io.h"
 #include "cli/profile_input.h"
 #include "os/files.h"
+#include "os/whole_file.h"
 
 namespace quarnel::cli {
 
@@ -29,7 +29,7 @@ int RunSeal(const CommandLine& line, CliEnvironment& env) {
         return 0;
     }
     std::string error;
-    if (!WritePrivateFile(os::PathFromUtf8(path), SealProfileText(bytes, *checked), error)) {
+    if (!os::WritePrivateFile(os::PathFromUtf8(path), SealProfileText(bytes, *checked), error)) {
         return Report(env, {ExitStatus::FileError, error});
     }
     env.out << path << " sealed (" << checked->checksum << ").\n" << std::flush;

@@ -6,25 +6,22 @@
 #include "cli/commands.h"
 #include "cli/device_run.h"
 #include "cli/fleet_run.h"
-#include "cli/headless_form.h"
 #include "cli/profile_input.h"
 #include "cli/provisioning_report.h"
+#include "cli/tracker_compare.h"
 #include "cli/write_profile.h"
 #include "form/messages.h"
 #include "os/files.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
+#include "profile/headless_form.h"
+#include "profile/profile_diff.h"
 #include "profile/profile_form.h"
 #include "profile/profile_syntax.h"
 
 namespace quarnel::cli {
 
 namespace {
-
-std::string Where(size_t key) {
-    return "[" + std::string(ProfileKeys()[key].section) + "] " +
-           std::string(ProfileKeys()[key].key);
-}
 
 // Reads the whole configuration back into a fresh window and compares it with what was
 // written. Nothing when every value reads back as written.
@@ -41,7 +38,7 @@ std::optional<Failure> ReadBack(DeviceRun& run, CliEnvironment& env, const std::
     const std::vector<ValueDifference> differences =
         CompareAfterWrite(checked.profile, ProfileFromForm(back));
     for (const ValueDifference& d : differences) {
-        env.err << path << ":" << checked.keyLines[d.key] << ": " << Where(d.key)
+        env.err << path << ":" << checked.keyLines[d.key] << ": " << KeyName(d.key)
                 << " was written as " << FormatValue(d.expected) << ", the tracker reads back "
                 << FormatValue(d.actual) << "\n";
     }
@@ -80,22 +77,19 @@ int RunSet(const CommandLine& line, CliEnvironment& env) {
     const std::string& path = line.operands.at(0);
     int status = 0;
     // Everything is checked before the tracker is so much as looked for.
-    std::optional<CheckedProfile> checked = ReadProfileFile(
-        path, line.force ? ChecksumRule::Ignore : ChecksumRule::Enforce, env, status);
+    std::optional<CheckedProfile> checked =
+        ReadUsableProfile(path, line.force, line.dryRun ? "comparing" : "writing", env, status);
     if (!checked) {
         return status;
     }
-    if (!checked->Usable()) {
-        ListProblems(env, path, *checked);
-        return Report(env, {ExitStatus::ProfileRefused, path + ": profile refused (" +
-                                                            ProblemCount(checked->problems.size()) +
-                                                            "); nothing was sent to the tracker"});
-    }
-    if (checked->seal != SealState::Matches) {
-        Warn(env, path + (checked->seal == SealState::Missing
-                              ? ": the profile has no checksum; writing it all the same (--force)"
-                              : ": the checksum does not match; writing it all the same "
-                                "(--force)"));
+    if (line.dryRun) {
+        // Chosen as set chooses, so the list is of the tracker set would write.
+        JobRules rules;
+        rules.changesTracker = true;
+        rules.commands = ReadTransactionCount();
+        return RunOnTrackers(line, env, rules, [&](DeviceRun& run, CliEnvironment& e) {
+            return CompareWithTracker(run, e, path, *checked, CompareUse::DryRun);
+        });
     }
     if (line.each) {
         return RunStation(line, env, path, *checked);

@@ -20,6 +20,10 @@ constexpr std::array kSetStatuses{S::Success,          S::Unexpected,      S::Us
                                   S::NoTracker,        S::FileError,       S::ProfileRefused,
                                   S::StoppedAnswering, S::ReadBackDiffers, S::CannotOpenTracker,
                                   S::SomeFailed,       S::ChooseTracker};
+constexpr std::array kDiffStatuses{S::Success,          S::Unexpected,        S::Usage,
+                                   S::NoTracker,        S::FileError,         S::ProfileRefused,
+                                   S::StoppedAnswering, S::CannotOpenTracker, S::SomeFailed,
+                                   S::ChooseTracker,    S::ValuesDiffer};
 constexpr std::array kUpdateStatuses{S::Success,        S::Unexpected,        S::Usage,
                                      S::NoTracker,      S::FileError,         S::StoppedAnswering,
                                      S::DigestMismatch, S::CannotOpenTracker, S::SomeFailed,
@@ -61,7 +65,7 @@ constexpr std::array kCommands{
         "  -o, --output FILE   write the profile to FILE (\"-\": standard output)\n",
         0, 0, kOptionOutput | kChoose, kTrackerStatuses, RunGet},
     CommandSpec{
-        "set", "set [--force] [--each] [--report FILE] PROFILE",
+        "set", "set [--force] [--dry-run] [--each] [--report FILE] PROFILE",
         "write a profile into the tracker and read it back",
         "Writes PROFILE into the tracker as the window's Set Parameter writes its fields, then\n"
         "reads the whole configuration back and reports every value that differs.\n"
@@ -79,15 +83,39 @@ constexpr std::array kCommands{
         "unplugged, and goes on until Ctrl+C; then it prints a summary. The profile is\n"
         "checked once, before the first tracker.\n"
         "\n"
+        "With --dry-run it writes nothing: it checks the profile, chooses the tracker as set\n"
+        "does, reads it (as Get Parameter) and lists every value that set would change, as\n"
+        "diff lists them, then says how many; only reading commands reach the tracker.\n"
+        "\n"
         "Options:\n"
         "  --force         write a profile whose checksum is missing or does not match\n"
         "                  (after a hand edit, prefer \"quarnelctl seal PROFILE\"); every\n"
         "                  other check still applies\n"
+        "  --dry-run       show what set would change, and send nothing that changes the\n"
+        "                  tracker\n"
         "  --each          the provisioning station (see above)\n"
         "  --report FILE   with --each or --all: append one CSV row per tracker to FILE\n"
         "                  (UTC time, IMEI, firmware version, profile and its checksum,\n"
         "                  result)\n",
-        1, 1, kOptionForce | kOptionEach | kOptionReport | kChoose, kSetStatuses, RunSet},
+        1, 1, kOptionForce | kOptionDryRun | kOptionEach | kOptionReport | kChoose, kSetStatuses,
+        RunSet},
+    CommandSpec{
+        "diff", "diff [--force] PROFILE",
+        "list every value in which the tracker differs from a profile",
+        "Checks PROFILE as set does, reads the tracker's configuration (as the window's Get\n"
+        "Parameter does) and lists, one line each on standard output, every value that\n"
+        "differs:\n"
+        "\n"
+        "  [section] key: tracker VALUE, profile VALUE\n"
+        "\n"
+        "Values are compared as a read shows a written one (a profile's 07 is the tracker's\n"
+        "7), so the list is exactly what set would change. Nothing is written. The status is\n"
+        "0 when nothing differs and 12 when something does, as diff(1) tells the two apart.\n"
+        "A refused profile ends with status 5 before the tracker is looked for.\n"
+        "\n"
+        "Options:\n"
+        "  --force         compare with a profile whose checksum is missing or does not match\n",
+        1, 1, kOptionForce | kChoose, kDiffStatuses, RunDiff},
     CommandSpec{
         "default", "default", "restore the factory settings",
         "Sends the factory-default command and reads the configuration back, as the window's\n"

@@ -22,6 +22,7 @@ enum CommandOption : unsigned {
     kOptionAll = 1u << 4,     // --all
     kOptionEach = 1u << 5,    // --each
     kOptionReport = 1u << 6,  // --report
+    kOptionDryRun = 1u << 7,  // --dry-run
 };
 
 // One command of quarnelctl: its help and the function that runs it. A run function
@@ -52,5 +53,6 @@ int RunLog(const CommandLine& line, CliEnvironment& env);
 int RunErase(const CommandLine& line, CliEnvironment& env);
 int RunUpdate(const CommandLine& line, CliEnvironment& env);
 int RunSeal(const CommandLine& line, CliEnvironment& env);
+int RunDiff(const CommandLine& line, CliEnvironment& env);
 
 }  // namespace quarnel::cli

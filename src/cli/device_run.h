@@ -15,11 +15,11 @@
 #include "cli/cli_ui.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
-#include "cli/headless_form.h"
 #include "device/command_areas.h"
 #include "device/tracker_paths.h"
 #include "form/command_context.h"
 #include "params/param_state.h"
+#include "profile/headless_form.h"
 
 namespace quarnel::cli {
 

@@ -27,6 +27,8 @@ constexpr std::array kStatuses{
                    "several trackers: at least one failed; the summary says which and why"},
     ExitStatusInfo{ExitStatus::ChooseTracker,
                    "several trackers are attached; choose one (--device, --imei) or --all"},
+    ExitStatusInfo{ExitStatus::ValuesDiffer,
+                   "the tracker holds values other than the profile's (diff lists them)"},
 };
 
 }  // namespace

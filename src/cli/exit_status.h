@@ -24,6 +24,7 @@ enum class ExitStatus : int {
     CannotOpenTracker = 9,  // a tracker is attached but this user may not open it
     SomeFailed = 10,        // with several trackers: at least one failed (the summary says why)
     ChooseTracker = 11,     // several trackers are attached and the command does not say which
+    ValuesDiffer = 12,      // diff: the tracker holds values other than the profile's
 };
 
 struct ExitStatusInfo {

@@ -36,6 +36,16 @@ std::string Padded(std::string text, size_t width) {
     return text;
 }
 
+// "OK", "failed (6)", or for a tracker that only holds other values than a profile (diff)
+// "differs (12)": that is no failure of the tracker.
+std::string StatusWord(int status) {
+    if (status == 0) {
+        return "OK";
+    }
+    const char* word = status == static_cast<int>(ExitStatus::ValuesDiffer) ? "differs" : "failed";
+    return std::string(word) + " (" + std::to_string(status) + ")";
+}
+
 std::string Seconds(uint32_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f s", ms / 1000.0);
@@ -102,8 +112,7 @@ TrackerOutcome RunOne(TrackerSide& side, const std::string& path, const JobRules
         }
     }
     if (progress != nullptr) {
-        progress->Done(slot, status == 0 ? "OK" : "failed (" + std::to_string(status) + ")",
-                       ResultText(outcome));
+        progress->Done(slot, StatusWord(status), ResultText(outcome));
     }
     return outcome;
 }
@@ -136,20 +145,28 @@ int RunOnAll(const CommandLine& line, CliEnvironment& env, const JobRules& rules
             outcomes = RunOnEach(*side, paths, rules, job, env, &progress);
         }
         size_t failed = 0;
+        size_t differ = 0;
         for (const TrackerOutcome& o : outcomes) {
             Prefixed(env.out, o.path, o.out);
             Prefixed(env.err, o.path, o.err);
-            failed += o.status != 0 ? 1 : 0;
+            const bool differs = o.status == static_cast<int>(ExitStatus::ValuesDiffer);
+            differ += differs ? 1 : 0;
+            failed += o.status != 0 && !differs ? 1 : 0;
         }
+        const std::string of = " of " + std::to_string(outcomes.size()) + " trackers ";
         env.err << std::flush;
         PrintSummary(env.out, outcomes);
         env.out << std::flush;
         if (!env.out) {
             status = Report(env, {ExitStatus::FileError, "cannot write to standard output"});
         } else if (failed > 0) {
-            status = Report(env, {ExitStatus::SomeFailed, std::to_string(failed) + " of " +
-                                                              std::to_string(outcomes.size()) +
-                                                              " trackers failed"});
+            status =
+                Report(env, {ExitStatus::SomeFailed,
+                             std::to_string(failed) + of + "failed" +
+                                 (differ > 0 ? ", " + std::to_string(differ) + " differ" : "")});
+        } else if (differ > 0) {
+            status = Report(env, {ExitStatus::ValuesDiffer,
+                                  std::to_string(differ) + of + "differ from the profile"});
         }
     }
     if (!side->Finish(error)) {
@@ -229,7 +246,7 @@ std::string ResultText(const TrackerOutcome& outcome) {
     if (outcome.status == 0) {
         return "OK";
     }
-    return "failed (" + std::to_string(outcome.status) + "): " + outcome.failure;
+    return StatusWord(outcome.status) + ": " + outcome.failure;
 }
 
 void PrintSummary(std::ostream& out, const std::vector<TrackerOutcome>& outcomes) {

@@ -75,7 +75,8 @@ std::vector<TrackerOutcome> IdentifyTrackers(TrackerSide& side,
 // be read". Empty texts show as "-".
 std::vector<std::string> TrackerLines(const std::vector<TrackerOutcome>& outcomes);
 
-// "OK", or "failed (6): the tracker stopped answering: ...".
+// "OK", or "failed (6): the tracker stopped answering: ...", or for diff's trackers that
+// hold other values "differs (12): 2 values differ from fleet.ini".
 std::string ResultText(const TrackerOutcome& outcome);
 
 // The table at the end of a run on several trackers: TRACKER, IMEI, TIME, RESULT, one row
@@ -85,7 +86,8 @@ void PrintSummary(std::ostream& out, const std::vector<TrackerOutcome>& outcomes
 // Runs `job` on the tracker the command line chooses (StartDeviceRun), or with --all on
 // every attached tracker at once: their progress, each tracker's own output prefixed with
 // its path, the summary table, and status 0 only when every one succeeded (SomeFailed
-// otherwise, NoTracker when none is attached).
+// otherwise, NoTracker when none is attached; ValuesDiffer when the only trackers that did
+// not succeed are ones that diff found to differ).
 int RunOnTrackers(const CommandLine& line, CliEnvironment& env, const JobRules& rules,
                   const TrackerJob& job);
 

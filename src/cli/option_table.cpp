@@ -23,6 +23,8 @@ constexpr std::array kOptions{
                "write the profile to FILE (\"-\": standard output)"},
     OptionSpec{"--force", "", "", V::None, kOptionForce,
                "write a profile whose checksum is missing or does not match"},
+    OptionSpec{"--dry-run", "", "", V::None, kOptionDryRun,
+               "show what set would change, and send nothing that changes the tracker"},
     OptionSpec{"--each", "", "", V::None, kOptionEach,
                "the provisioning station: write each tracker plugged in"},
     OptionSpec{"--report", "", "FILE", V::File, kOptionReport,

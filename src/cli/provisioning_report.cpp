@@ -6,8 +6,8 @@
 #include "cli/cli_environment.h"
 #include "cli/device_run.h"
 #include "cli/exit_status.h"
-#include "cli/file_io.h"
 #include "os/files.h"
+#include "os/whole_file.h"
 #include "profile/profile_write.h"
 
 namespace quarnel::cli {
@@ -38,12 +38,12 @@ bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& er
     std::lock_guard lock(m_mutex);
     m_file = file;
     uint64_t size = 0;
-    if (!AppendToFile(file, "", error, &size)) {
+    if (!os::AppendToFile(file, "", error, &size)) {
         return false;
     }
     if (size > 0) {
         std::string removed;
-        if (!CutToLastLine(file, removed, error)) {
+        if (!os::CutToLastLine(file, removed, error)) {
             return false;
         }
         if (cutOff != nullptr) {
@@ -51,7 +51,7 @@ bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& er
         }
         size -= removed.size();
     }
-    return size > 0 || AppendToFile(file, kHeader, error);
+    return size > 0 || os::AppendToFile(file, kHeader, error);
 }
 
 std::unique_ptr<ProvisioningReport> OpenRecord(const std::string& path, CliEnvironment& env,
@@ -75,7 +75,7 @@ bool ProvisioningReport::Append(const Row& row, std::string& error) {
                              "," + CsvField(row.firmware) + "," + CsvField(row.profile) + "," +
                              CsvField(row.checksum) + "," + CsvField(row.result) + "\r\n";
     std::lock_guard lock(m_mutex);
-    return AppendToFile(m_file, line, error);
+    return os::AppendToFile(m_file, line, error);
 }
 
 }  // namespace quarnel::cli

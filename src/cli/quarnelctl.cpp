@@ -35,6 +35,9 @@ std::optional<std::string> ChoiceMisfit(const CommandLine& line) {
         return "--each waits for trackers to be plugged in; it does not go with --all, --device "
                "or --imei";
     }
+    if (line.dryRun && (line.each || line.report)) {
+        return "--dry-run sends nothing, so it goes neither with --each nor with --report";
+    }
     if (line.report && !line.each && !c.all) {
         return "--report records a run on several trackers: it goes with --each or --all";
     }

@@ -20,6 +20,9 @@ struct FileDialogOptions {
     // Added when the chosen name has none, without a dot. A save dialog whose user picks
     // another file type adds that type's extension instead (a pattern "*.gpx" gives "gpx").
     std::u16string defaultExtension;
+    // A save dialog asks before it lets the user choose a file that exists (a profile);
+    // without this it replaces it silently, as the log download always has.
+    bool confirmOverwrite = false;
 };
 
 // The file a save dialog chose, and the file type it was chosen under.

@@ -10,8 +10,9 @@ namespace quarnel {
 namespace {
 
 constexpr std::array<std::u16string_view, kLangSectionCount> kSectionNames{
-    u"[BUTTON]",        u"[TRACKER]",      u"[SYSTEM CONFIG]", u"[GSM GPRS CONFIG]",
-    u"[SERVER CONFIG]", u"[PHONE CONFIG]", u"[SLEEP MODE]",    u"[FIRMWARE UPDATE]",
+    u"[BUTTON]",          u"[TRACKER]",         u"[SYSTEM CONFIG]",
+    u"[GSM GPRS CONFIG]", u"[SERVER CONFIG]",   u"[PHONE CONFIG]",
+    u"[SLEEP MODE]",      u"[FIRMWARE UPDATE]", u"[PROFILE]",
 };
 
 size_t Index(LangSection section) {

@@ -16,7 +16,9 @@
 
 namespace quarnel {
 
-// The eight sections of a language file, in the order their names are tested.
+// The sections of a language file, in the order their names are tested: the form's eight,
+// then the texts of the profile menu and its dialogs, which a file written before that menu
+// existed lacks (the window then shows them in English).
 enum class LangSection : size_t {
     Button,          // "[BUTTON]"
     Tracker,         // "[TRACKER]"
@@ -26,8 +28,9 @@ enum class LangSection : size_t {
     PhoneConfig,     // "[PHONE CONFIG]"
     SleepMode,       // "[SLEEP MODE]"
     FirmwareUpdate,  // "[FIRMWARE UPDATE]"
+    Profile,         // "[PROFILE]"
 };
-inline constexpr size_t kLangSectionCount = 8;
+inline constexpr size_t kLangSectionCount = 9;
 
 // The section's line in a language file, brackets included: "[SLEEP MODE]".
 std::u16string_view SectionName(LangSection section);

@@ -64,8 +64,8 @@ int OpenPrivate(const std::filesystem::path& path, Access access);
 bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Creates a new file beside `target` with a name no other file has (`temp` receives it),
-// for writing, readable and writable by its owner alone. A descriptor, or -1 with errno
-// set.
+// for writing, readable and writable by its owner alone (mode 0600 on Linux; on Windows
+// the folder's permissions apply). A descriptor, or -1 with errno set.
 int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp);
 
 // One read or write, retried when a signal interrupts it: the count moved, or -1 with errno.

@@ -168,6 +168,21 @@ bool WellFormedChecksum(std::u16string_view text) {
 
 }  // namespace
 
+std::string ValueProblemText(size_t key, std::u16string_view value, std::string_view problem) {
+    const ProfileKey& k = ProfileKeys()[key];
+    return Where(k.section, k.key) + " = " + FormatValue(value) + ": " + std::string(problem);
+}
+
+std::vector<ProfileProblem> ValueProblems(const Profile& profile) {
+    std::vector<ProfileProblem> problems;
+    for (size_t k = 0; k < ProfileKeys().size(); ++k) {
+        if (auto p = CheckValue(ProfileKeys()[k], profile.values[k])) {
+            problems.push_back({0, ValueProblemText(k, profile.values[k], *p)});
+        }
+    }
+    return problems;
+}
+
 std::optional<std::string> CheckValue(const ProfileKey& key, std::u16string_view value) {
     switch (key.kind) {
         case ValueKind::Text:
@@ -293,9 +308,7 @@ CheckedProfile CheckProfile(std::string_view fileBytes, ChecksumRule rule) {
         if (out.keyLines[k] == 0) {
             missing(key.section, key.key);
         } else if (auto p = CheckValue(key, out.profile.values[k])) {
-            Add(out.problems, out.keyLines[k],
-                Where(key.section, key.key) + " = " + FormatValue(out.profile.values[k]) + ": " +
-                    *p);
+            Add(out.problems, out.keyLines[k], ValueProblemText(k, out.profile.values[k], *p));
         }
     }
     out.profile.format = header[format];

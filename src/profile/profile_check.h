@@ -48,6 +48,14 @@ CheckedProfile CheckProfile(std::string_view fileBytes, ChecksumRule rule);
 // travel to the tracker; nothing when it is fine, else what is wrong with it.
 std::optional<std::string> CheckValue(const ProfileKey& key, std::u16string_view value);
 
+// How a profile names a value that CheckValue finds fault with: "[section] key = VALUE:
+// problem", the value as a profile's entry holds it.
+std::string ValueProblemText(size_t key, std::u16string_view value, std::string_view problem);
+
+// Every value of the body that CheckValue finds fault with, in key order, as
+// ValueProblemText names it (line 0: the profile was not read from a file).
+std::vector<ProfileProblem> ValueProblems(const Profile& profile);
+
 // The file's bytes with the checksum line holding `checked.checksum`; a profile without a
 // checksum line gets one after the header's last line. Every other byte stays as it was.
 std::string SealProfileText(std::string_view fileBytes, const CheckedProfile& checked);

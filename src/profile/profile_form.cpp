@@ -120,6 +120,15 @@ Profile ProfileFromForm(FormAccess& form) {
 
 std::u16string ValueAfterReadBack(const ProfileKey& key, std::u16string_view value) {
     switch (key.kind) {
+        case ValueKind::Text: {
+            // A text with a character the tracker cannot store travels as empty text.
+            const std::string bytes = ToDeviceBytes(value);
+            std::u16string shown;
+            for (const char b : bytes) {
+                shown.push_back(static_cast<char16_t>(static_cast<uint8_t>(b)));
+            }
+            return shown;
+        }
         case ValueKind::Integer:
             return DecimalText(AtoiRule(value));
         case ValueKind::Phones:

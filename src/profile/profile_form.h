@@ -30,7 +30,8 @@ Profile ProfileFromForm(FormAccess& form);
 
 // What a value reads back as once Set Parameter has written it and Get Parameter has read
 // it: integers as plain decimal text, phone lists without empty entries and with a comma
-// after each number; everything else as it is.
+// after each number, a text with a character above U+00FF as empty text (a window's field
+// can hold one; a profile cannot); everything else as it is.
 std::u16string ValueAfterReadBack(const ProfileKey& key, std::u16string_view value);
 
 // A value the tracker holds other than it was written.

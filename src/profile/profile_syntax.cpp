@@ -158,15 +158,7 @@ ProfileSyntax ParseProfileSyntax(std::string_view bytes) {
     return out;
 }
 
-std::string FormatValue(std::u16string_view value) {
-    bool quote = !value.empty() &&
-                 (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == u'"');
-    for (const char16_t c : value) {
-        quote = quote || c == u'#' || c == u';' || IsControl(c);
-    }
-    if (!quote) {
-        return EncodeUtf8(value);
-    }
+std::string QuotedValue(std::u16string_view value) {
     std::u16string escaped = u"\"";
     for (const char16_t c : value) {
         if (c == u'"' || c == u'\\') {
@@ -182,6 +174,15 @@ std::string FormatValue(std::u16string_view value) {
     }
     escaped.push_back(u'"');
     return EncodeUtf8(escaped);
+}
+
+std::string FormatValue(std::u16string_view value) {
+    bool quote = !value.empty() &&
+                 (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == u'"');
+    for (const char16_t c : value) {
+        quote = quote || c == u'#' || c == u';' || IsControl(c);
+    }
+    return quote ? QuotedValue(value) : EncodeUtf8(value);
 }
 
 std::string FormatEntry(std::string_view key, std::u16string_view value) {

@@ -45,6 +45,9 @@ ProfileSyntax ParseProfileSyntax(std::string_view bytes);
 // characters). UTF-8.
 std::string FormatValue(std::u16string_view value);
 
+// A value quoted and escaped whatever it holds, as a quoted entry carries it. UTF-8.
+std::string QuotedValue(std::u16string_view value);
+
 // "key = value", or "key =" for an empty value.
 std::string FormatEntry(std::string_view key, std::u16string_view value);
 

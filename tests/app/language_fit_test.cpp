@@ -11,11 +11,20 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTreeWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/compare_dialog.h"
+#include "app/profile_menu.h"
+#include "app/profile_texts.h"
 #include "caption_fit.h"
 #include "form/control_ids.h"
 #include "form_fixture.h"
@@ -142,6 +151,127 @@ INSTANTIATE_TEST_SUITE_P(FirmwarePanelShown, LanguageFit, testing::ValuesIn(Ship
                          LanguageCaseName);
 INSTANTIATE_TEST_SUITE_P(FirmwarePanelHidden, LanguageFit, testing::ValuesIn(ShippedLanguages()),
                          LanguageCaseName);
+
+// The texts of a compare dialog shown with `texts` and `rows` that are not whole on their
+// controls, or a dialog wider than the screen, one line each.
+std::vector<std::string> CompareDialogMisfits(QWidget* parent, const CompareTexts& texts,
+                                              const std::vector<CompareRow>& rows) {
+    std::vector<std::string> misfits;
+    CompareDialog dialog(parent, texts, rows);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) {
+        return {"the dialog did not show"};
+    }
+    const QLabel* heading = dialog.Heading();
+    if (heading->heightForWidth(heading->width()) > heading->height() ||
+        heading->minimumSizeHint().width() > heading->width()) {
+        misfits.push_back("the text above the list is cut: " + heading->text().toStdString());
+    }
+    const QPushButton* close = dialog.CloseButton();
+    if (close->sizeHint().width() > close->width()) {
+        misfits.push_back("the button's text is cut: " + close->text().toStdString());
+    }
+    if (const QTreeWidget* list = dialog.List()) {
+        for (int c = 0; c < list->columnCount(); ++c) {
+            if (list->header()->sectionSize(c) < list->header()->sectionSizeHint(c)) {
+                misfits.push_back("column " + std::to_string(c) +
+                                  "'s title is cut: " + list->headerItem()->text(c).toStdString());
+            }
+        }
+    }
+    const QRect screen = parent->screen()->availableGeometry();
+    if (dialog.frameGeometry().width() > screen.width()) {
+        misfits.push_back("the dialog is wider than the screen: " +
+                          std::to_string(dialog.frameGeometry().width()) + " px");
+    }
+    dialog.close();
+    return misfits;
+}
+
+// The profile menu and the compare dialog in every shipped language: the language's own
+// texts (not the English stand-ins), and each of them whole on its control.
+class ProfileTextsFit : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProfileTextsFit, InTheMenuAndTheCompareDialog) {
+    const std::string language = GetParam();
+    const auto lines =
+        ReadLanguageLines(kDataDir + "/Lang/" + QString::fromStdString(language) + ".ini");
+    if (QFontDatabase::families(WritingSystemOf(lines)).isEmpty()) {
+        GTEST_SKIP() << "no font for " << language << "'s script: install fonts-noto-cjk";
+    }
+    const auto section = std::find(lines.begin(), lines.end(), QStringLiteral("[PROFILE]"));
+    ASSERT_NE(section, lines.end()) << language << " has no [PROFILE] section";
+    ASSERT_GE(lines.end() - section, static_cast<long>(kProfileTextCount) + 1);
+    std::vector<QString> entries(section + 1, section + 1 + kProfileTextCount);
+
+    FormFixture f;
+    StartForm(f, lines, false);
+    ProfileMenu& profiles = f.form->Profiles();
+    EXPECT_EQ(profiles.OpenAction()->text(), entries[0]) << language;
+    EXPECT_EQ(profiles.SaveAction()->text(), entries[1]) << language;
+    EXPECT_EQ(profiles.CompareAction()->text(), entries[2]) << language;
+
+    // The menu as it opens: each entry's text within its row.
+    QMenu* menu = profiles.Menu();
+    menu->popup(f.form->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QFontMetrics menuFont(menu->font());
+    for (QAction* a : menu->actions()) {
+        EXPECT_LE(menuFont.horizontalAdvance(a->text()), menu->actionGeometry(a).width())
+            << language << ": " << a->text().toStdString();
+    }
+    menu->close();
+
+    // The compare dialog with a long row, in the language's texts.
+    const auto text = [&](ProfileText t) {
+        return QString::fromStdU16String(ProfileTextOf(f.form->LangTable(), t));
+    };
+    const CompareTexts texts{text(ProfileText::CompareTitle),   text(ProfileText::WouldChange),
+                             text(ProfileText::NothingDiffers), text(ProfileText::SettingColumn),
+                             text(ProfileText::KeyColumn),      text(ProfileText::TrackerColumn),
+                             text(ProfileText::WindowColumn),   text(ProfileText::Close)};
+    EXPECT_EQ(texts.title, entries[static_cast<size_t>(ProfileText::CompareTitle)]);
+    for (const bool empty : {false, true}) {
+        std::vector<CompareRow> rows;
+        if (!empty) {
+            rows.push_back({f.form->Control(ctl::SmsPhoneLabel)->property("text").toString(),
+                            QStringLiteral("[phones] sms"),
+                            QStringLiteral("\"+886912345678,0917654321,+886955667788,\""),
+                            QStringLiteral("\"\"")});
+        }
+        for (const std::string& misfit : CompareDialogMisfits(f.form.get(), texts, rows)) {
+            ADD_FAILURE() << language << ": " << misfit;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ProfileTextsFit, testing::ValuesIn(ShippedLanguages()),
+                         LanguageCaseName);
+
+// The check itself: a text that cannot be broken and is wider than the screen is found.
+TEST(LanguageFitCheck, FindsACompareDialogTextThatCannotFit) {
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    CompareTexts texts{"Compare", "Would change:", "Nothing", "Setting",
+                       "Key",     "Tracker",       "Window",  "Close"};
+    texts.close = QString(400, QChar(u'W'));
+    const auto misfits = CompareDialogMisfits(f.form.get(), texts, {});
+    ASSERT_FALSE(misfits.empty());
+    EXPECT_NE(misfits.back().find("wider than the screen"), std::string::npos) << misfits.back();
+}
+
+// What a language file without the section shows is what English.ini says.
+TEST(ProfileTexts, TheEnglishStandInsAreTheShippedEnglishTexts) {
+    const auto lines = ReadLanguageLines(kDataDir + "/Lang/English.ini");
+    const auto section = std::find(lines.begin(), lines.end(), QStringLiteral("[PROFILE]"));
+    ASSERT_NE(section, lines.end());
+    ASSERT_EQ(lines.end() - section, static_cast<long>(kProfileTextCount) + 1)
+        << "[PROFILE] is the last section and holds exactly the texts the window uses";
+    for (size_t i = 0; i < kProfileTextCount; ++i) {
+        EXPECT_EQ((section + 1 + static_cast<long>(i))->toStdU16String(), EnglishProfileTexts()[i])
+            << "entry " << i;
+    }
+}
 
 TEST(LanguageFitCheck, MeasuresWithTheWindowsFontAndStyle) {
     FormFixture f;

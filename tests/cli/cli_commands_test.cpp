@@ -534,7 +534,20 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"SaveStateWithoutSimulation", Args({"--save-state", "s.json", "info"}), S::Usage,
                "--save-state needs --demo or --state"},
         Ending{"HelpForNoSuchCommand", Args({"help", "reboot"}), S::Usage,
-               "no such command: reboot"}),
+               "no such command: reboot"},
+        // Comparing with a profile.
+        Ending{"DiffWithoutTracker", WithFiles({"diff", "@p.ini"}), S::NoTracker,
+               "USB CONNECT FAILURE", false},
+        Ending{"DiffNoReply",
+               WithFiles({"diff", "@p.ini"}, [](CliRig& r) { Faults(r, K::NoReply, 1, 1, 1); }),
+               S::StoppedAnswering, "no reply to the reading of APN"},
+        Ending{"DiffMissingProfile", WithFiles({"diff", "@missing"}), S::FileError, "cannot open"},
+        Ending{"DryRunWithoutTracker", WithFiles({"set", "--dry-run", "@p.ini"}), S::NoTracker,
+               "USB CONNECT FAILURE", false},
+        Ending{"DryRunWithEach", WithFiles({"set", "--dry-run", "--each", "@p.ini"}), S::Usage,
+               "--dry-run sends nothing, so it goes neither with --each nor with --report"},
+        Ending{"DryRunOfAnotherCommand", Args({"default", "--dry-run"}), S::Usage,
+               "option --dry-run does not go with default"}),
     [](const testing::TestParamInfo<Ending>& p) { return std::string(p.param.name); });
 
 // --- the other commands ---

@@ -230,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
             "SetWithSeveral", {"set", "@p.ini"}, ExitStatus::ChooseTracker, ListedThen(kChooseOne)},
         Refusal{
             "DefaultWithSeveral", {"default"}, ExitStatus::ChooseTracker, ListedThen(kChooseOne)},
+        // A dry run shows what set would do, so it chooses as set chooses.
+        Refusal{"SetDryRunWithSeveral",
+                {"set", "--dry-run", "@p.ini"},
+                ExitStatus::ChooseTracker,
+                ListedThen(kChooseOne)},
         Refusal{"EraseWithSeveral", {"erase"}, ExitStatus::ChooseTracker, ListedThen(kChooseOne)},
         Refusal{"UpdateWithSeveral",
                 {"update", "fw.bin", "fw.md5"},
@@ -458,6 +463,50 @@ TEST(QuarnelctlAll, PrefixesEachTrackersOwnLinesAndSucceedsWhenAllDo) {
     std::vector<std::string> err = Lines(r.err);
     std::sort(err.begin(), err.end());
     EXPECT_EQ(err, (std::vector<std::string>{"sim/tracker0: OK", "sim/tracker1: OK"}));
+}
+
+TEST(QuarnelctlAll, DiffSaysWhichTrackersDifferAndEndsWithItsOwnStatus) {
+    sim::SimState other = Demo(1);
+    other.items[{0, 6}] = {'9'};
+    FleetRig rig(Fleet({Demo(0), other}));
+    Scratch dir;
+    const std::string file = dir.Write("fleet.ini", kSample);
+    const FleetRig::Result r = rig.Run({"diff", "--all", file});
+    EXPECT_EQ(r.status, Code(ExitStatus::ValuesDiffer)) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                                "sim/tracker0: The tracker holds every value of " + file + ".",
+                                "sim/tracker1: [system] ring_counter: tracker 9, profile 3",
+                                "TRACKER       IMEI               TIME  RESULT",
+                                "sim/tracker0  356938035643809  0.11 s  OK",
+                                "sim/tracker1  356938035643817  0.11 s  differs (12): 1 value "
+                                "differs from " +
+                                    file,
+                            }));
+    EXPECT_EQ(Lines(r.err).back(), "quarnelctl: 1 of 2 trackers differ from the profile");
+
+    // A tracker that fails makes it a failed run, whatever the others hold.
+    FleetRig mixed(Fleet({Demo(0), other, Silent(2)}));
+    const FleetRig::Result m = mixed.Run({"diff", "--all", file});
+    EXPECT_EQ(m.status, Code(ExitStatus::SomeFailed)) << m.err;
+    EXPECT_EQ(Lines(m.err).back(), "quarnelctl: 1 of 3 trackers failed, 1 differ");
+}
+
+TEST(QuarnelctlAll, SetDryRunWritesToNoTracker) {
+    FleetRig rig(Fleet({Demo(0), Demo(1)}));
+    Scratch dir;
+    const std::string file = dir.Write("fleet.ini", FleetProfile());
+    const FleetRig::Result r = rig.Run({"set", "--dry-run", "--all", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t i = 0; i < rig.fleet.Size(); ++i) {
+        const std::string path = sim::FleetPath(i);
+        EXPECT_TRUE(Has(r.out, path + ": [system] sms_interval: tracker 600, profile 900"))
+            << r.out;
+        EXPECT_TRUE(Has(r.out, path + ": " + file + ": set would change 2 values on the tracker"))
+            << r.out;
+        for (const auto& payload : test::SentPayloads(rig.fleet.Tracker(i))) {
+            EXPECT_EQ(payload[0], OP_GET) << "tracker " << i;
+        }
+    }
 }
 
 TEST(QuarnelctlAll, RedrawsOneLinePerTrackerOnATerminal) {

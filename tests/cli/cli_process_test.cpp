@@ -64,7 +64,8 @@ TEST(QuarnelctlProcess, ShowsHelpAndSucceeds) {
     EXPECT_EQ(set.status, 0);
     EXPECT_EQ(
         set.out.rfind(
-            "Usage: quarnelctl [GLOBAL OPTIONS] set [--force] [--each] [--report FILE] PROFILE\n",
+            "Usage: quarnelctl [GLOBAL OPTIONS] set [--force] [--dry-run] [--each] [--report FILE] "
+            "PROFILE\n",
             0),
         0u);
 }

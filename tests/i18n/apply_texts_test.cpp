@@ -158,7 +158,7 @@ TEST(ApplyLanguageTexts, MissingModeChoiceStopsAfterTheOnesBeforeIt) {
 
 TEST(ApplyLanguageTexts, MissingUpdateButtonTextIsTheLastRow) {
     std::vector<std::u16string> lines = test::FullLanguageLines();
-    lines.pop_back();  // "[FIRMWARE UPDATE]" entry 1
+    lines.erase(std::find(lines.begin(), lines.end(), u"[FIRMWARE UPDATE]") + 2);  // entry 1
     test::MemoryForm form;
 
     try {

@@ -11,8 +11,9 @@
 
 namespace quarnel::test {
 
-// Entries per section that label the whole form.
-inline constexpr std::array<size_t, kLangSectionCount> kRequiredCounts{6, 1, 30, 4, 6, 4, 11, 2};
+// Entries per section that label the whole form, and the profile menu's texts.
+inline constexpr std::array<size_t, kLangSectionCount> kRequiredCounts{6, 1,  30, 4, 6,
+                                                                       4, 11, 2,  18};
 
 inline LangSection SectionAt(size_t index) {
     return static_cast<LangSection>(index);
@@ -25,7 +26,7 @@ std::u16string EntryText(LangSection section, size_t position);
 // with the required counts plus `extra` more lines in every section.
 std::vector<std::u16string> FullLanguageLines(size_t extra = 0);
 
-// The eight lists of a table, for comparing whole tables.
+// The lists of a table, for comparing whole tables.
 using LangContents = std::array<std::vector<std::u16string>, kLangSectionCount>;
 LangContents Contents(const CLangTable& table);
 

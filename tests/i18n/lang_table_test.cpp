@@ -39,7 +39,7 @@ TEST(LangTable, EntryPastTheCountThrowsNamingIt) {
         << "the window catches it as the platform's invalid-argument error";
 }
 
-TEST(LangTable, ClearEmptiesAllEightLists) {
+TEST(LangTable, ClearEmptiesEveryList) {
     CLangTable table;
     for (size_t s = 0; s < kLangSectionCount; ++s) {
         table.Append(static_cast<LangSection>(s), u"t");
@@ -52,8 +52,9 @@ TEST(LangTable, ClearEmptiesAllEightLists) {
 
 TEST(LangTable, SectionNamesAreTheFileHeadings) {
     const std::u16string_view expected[] = {
-        u"[BUTTON]",        u"[TRACKER]",      u"[SYSTEM CONFIG]", u"[GSM GPRS CONFIG]",
-        u"[SERVER CONFIG]", u"[PHONE CONFIG]", u"[SLEEP MODE]",    u"[FIRMWARE UPDATE]",
+        u"[BUTTON]",          u"[TRACKER]",         u"[SYSTEM CONFIG]",
+        u"[GSM GPRS CONFIG]", u"[SERVER CONFIG]",   u"[PHONE CONFIG]",
+        u"[SLEEP MODE]",      u"[FIRMWARE UPDATE]", u"[PROFILE]",
     };
     for (size_t s = 0; s < kLangSectionCount; ++s) {
         EXPECT_EQ(SectionName(static_cast<LangSection>(s)), expected[s]) << s;

@@ -10,13 +10,13 @@
 
 #include "form/form_access.h"
 
-namespace quarnel::cli {
+namespace quarnel {
 
 // The window without a display: it holds every field's value as the window's controls
 // would, so the window's own command logic can run on it. The Mode combo box holds the
 // window's four entries from the start, so selections work as they do in the window.
 // Timers are recorded but never run: the command line runs the log tasks directly.
-// One thread.
+// The window reads a tracker into one to compare it with its own fields. One thread.
 class HeadlessForm final : public FormAccess {
 public:
     HeadlessForm();
@@ -41,6 +41,9 @@ public:
 
     // Called with every position a progress bar is set to, as it is set.
     void OnProgress(std::function<void(int id, int position)> observer);
+    // Called whenever a command lets the window breathe (KeepAlive), so a real window
+    // behind this one can repaint while a long read fills it.
+    void OnKeepAlive(std::function<void()> keepAlive);
 
 private:
     struct Control {
@@ -55,7 +58,8 @@ private:
 
     std::map<int, Control> m_controls;
     std::function<void(int, int)> m_progress;
+    std::function<void()> m_keepAlive;
     int m_timers = 0;
 };
 
-}  // namespace quarnel::cli
+}  // namespace quarnel

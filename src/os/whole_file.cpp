@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/file_io.h"
+#include "os/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "os/files.h"
 
-namespace quarnel::cli {
+namespace quarnel::os {
 
 namespace {
 
@@ -66,15 +66,6 @@ bool ReadWholeFile(const std::filesystem::path& path, size_t limit, std::string&
         }
     }
     os::Close(fd);
-    return true;
-}
-
-bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
-                      std::string& error) {
-    if (!os::WritePrivateFile(path, bytes)) {
-        error = Describe(path, "write", errno);
-        return false;
-    }
     return true;
 }
 
@@ -137,4 +128,23 @@ bool CutToLastLine(const std::filesystem::path& path, std::string& removed, std:
     return true;
 }
 
-}  // namespace quarnel::cli
+bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                      std::string& error) {
+    FileInfo before;
+    const bool existed = Stat(path, before);
+    if (os::WritePrivateFile(path, bytes)) {
+        return true;
+    }
+    const int code = errno;
+    // Where no file was, the new one could not be made in its folder: that folder is what
+    // the user has to look at.
+    if (!existed) {
+        const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+        error = Describe(folder, "create a file in", code);
+    } else {
+        error = Describe(path, "write", code);
+    }
+    return false;
+}
+
+}  // namespace quarnel::os

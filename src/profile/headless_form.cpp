@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/headless_form.h"
+#include "profile/headless_form.h"
 
 #include "form/control_ids.h"
 #include "profile/profile_keys.h"
 
-namespace quarnel::cli {
+namespace quarnel {
 
 HeadlessForm::HeadlessForm() {
     for (const std::u16string_view entry : kModeEntries) {
@@ -82,10 +82,18 @@ int HeadlessForm::StartTimer(int, int) {
 
 void HeadlessForm::StopTimer(int) {}
 
-void HeadlessForm::KeepAlive() {}
+void HeadlessForm::KeepAlive() {
+    if (m_keepAlive) {
+        m_keepAlive();
+    }
+}
 
 void HeadlessForm::OnProgress(std::function<void(int id, int position)> observer) {
     m_progress = std::move(observer);
 }
 
-}  // namespace quarnel::cli
+void HeadlessForm::OnKeepAlive(std::function<void()> keepAlive) {
+    m_keepAlive = std::move(keepAlive);
+}
+
+}  // namespace quarnel

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(f.Show());
         ASSERT_TRUE(f.ui.Events().empty());
     }
-    void Click(int id) { QTest::mouseClick(f.C(id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
+    void Click(int id) { f.Click(id); }
 
     SimRig rig{sim::DemoState()};
     FormFixture f{rig.Link()};

@@ -6,14 +6,20 @@
 # USB gadget on dummy_hcd's controllers and the kernel's usbhid and hidraw drivers present
 # it to the unmodified programs. Builds what the machine runs, runs every check in
 # scripts/lib/guest/checks.sh there, and prints their outcomes.
-# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
-# --filter runs only the test cases that match (while working on them).
+# The Windows programs run there too, under Wine, whose HID driver reads the same hidraw
+# nodes (scripts/lib/guest/wine-checks.sh): their build (build/windows, with Qt for
+# Windows from the cache or built once) and a Wine prefix made here
+# (scripts/lib/wine-guest.sh).
+# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER] [--no-windows]
+# --filter runs only the test cases that match (while working on them); --no-windows
+# leaves the Windows programs out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 controllers=4
 filter=
+windows=1
 while (($#)); do
     case $1 in
     --controllers)
@@ -24,8 +30,12 @@ while (($#)); do
         filter=$2
         shift 2
         ;;
+    --no-windows)
+        windows=0
+        shift
+        ;;
     *)
-        echo "usage: $0 [--controllers N] [--filter GTEST_FILTER]" >&2
+        echo "usage: $0 [--controllers N] [--filter GTEST_FILTER] [--no-windows]" >&2
         exit 2
         ;;
     esac
@@ -38,7 +48,8 @@ source scripts/lib/test-kernel.sh
 build=build/default
 [[ -f $build/build.ninja ]] || cmake --preset default
 nice -n 5 cmake --build "$build" --target quarnelctl quarnel-usb-tracker kernel_tests kernel_program_tests \
-    kernel_window_tests kernel_bench
+    kernel_window_tests kernel_bench kernel_wine_tests kernel_wine_program_tests \
+    kernel_wine_window_tests kernel_wine_bench
 
 kernel=$(test_kernel_fetch)
 release=$(cat "$kernel/release")
@@ -59,17 +70,26 @@ done
 share() {
     echo "-virtfs local,path=$1,mount_tag=$2,security_model=none,multidevs=remap${3:+,$3}"
 }
+windows_shares=
+if ((windows)); then
+    source scripts/lib/wine-guest.sh
+    wine_guest_prepare
+    windows_shares="$(share "$wine_guest_prefix_dir" wineprefix readonly=on)"
+    windows_shares+=" $(share "$wine_guest_udev_dir" udev readonly=on)"
+fi
 # A paravirtual /dev/kvm here cannot run this kernel; software emulation boots it in
-# seconds.
+# seconds. With SMAP emulated, every Wine process oopses this kernel (at an iretq of Wine's
+# return from a system call); the Linux checks do not care.
 echo "kernel-test: booting $release with $controllers USB device controllers"
 status=0
 # shellcheck disable=SC2046
-timeout 290 qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
+timeout $((290 + windows * 2400)) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
+    -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
     -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter}" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \
     $(share "$kernel/tree" kmods readonly=on) $(share "$root" src readonly=on) \
-    $(share "$work/out" out) >"$work/console.log" 2>&1 || status=$?
+    $(share "$work/out" out) $windows_shares >"$work/console.log" 2>&1 || status=$?
 if ((status != 0)); then
     echo "kernel-test: the machine did not power off by itself (status $status)" >&2
     tail -n 40 "$work/console.log" >&2
@@ -88,4 +108,8 @@ echo "kernel-test: every check passed"
 if [[ -s $work/out/kernel_bench.json ]]; then
     echo "kernel-test: the real USB stack against the in-process tracker"
     scripts/lib/kernel-bench-summary.py "$work/out/kernel_bench.json"
+fi
+if [[ -s $work/out/kernel_wine_bench.json ]]; then
+    echo "kernel-test: the Windows build under Wine against the Linux build, same gadget"
+    scripts/lib/kernel-bench-summary.py "$work/out/kernel_wine_bench.json"
 fi

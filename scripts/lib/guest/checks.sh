@@ -82,4 +82,7 @@ record window-tests "$bin/kernel_window_tests" --gtest_output="xml:$out/kernel_w
 # The figures: the real stack against the in-process tracker, in this same machine.
 record bench "$bin/kernel_bench" --benchmark_out="$out/kernel_bench.json" --benchmark_out_format=json
 
+# The Windows programs under Wine, on the same stack.
+source "$src/scripts/lib/guest/wine-checks.sh"
+
 dmesg >"$out/logs/kernel-messages.log"

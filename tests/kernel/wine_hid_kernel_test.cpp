@@ -223,9 +223,13 @@ TEST_F(WineHidStack, AShortInputReportNeverArrivesAndTheNextOneDoes) {
     EXPECT_EQ(reply[1], 20);
 }
 
-// A reply already in a handle's queue when the tracker is unplugged: the kernel's hidraw
-// node still hands it over (and fails only once its queue is empty), Wine does not.
-TEST_F(WineHidStack, AReplyQueuedBeforeAnUnplugIsLostUnderWineButNotOnHidraw) {
+// A reply already in a handle's queue when the tracker is unplugged. The two stacks part
+// here: hidapi on the kernel's hidraw node polls first and gives up on the node's hang-up,
+// though the kernel still holds the reply; Wine keeps its own copy and hands it over until
+// it has heard of the unplug. Which one a read meets is a race with the unplug's news, so
+// what holds on both is asked: the reply comes whole or the read fails, without waiting
+// for its time-out, and the read after it fails.
+TEST_F(WineHidStack, AReplyQueuedBeforeAnUnplugComesWholeOrTheReadFails) {
     HidChannel* writer = Open(HidAccess::Write);
     HidChannel* reader = Open(HidAccess::Read);
     ASSERT_NE(writer, nullptr);
@@ -243,16 +247,22 @@ TEST_F(WineHidStack, AReplyQueuedBeforeAnUnplugIsLostUnderWineButNotOnHidraw) {
     std::string error;
     ASSERT_TRUE(m_host->Unplug(error)) << error;
 
-    uint8_t report[kReportSize] = {};
-    uint32_t transferred = 0;
-    const TransferStatus onHidraw = linuxReader->Read(report, 1000, m_cancel, transferred);
-    const uint8_t hidrawSeq = report[1];
-    const TransferStatus underWine = reader->Read(report, 1000, m_cancel, transferred);
-    Fact("queued_reply_after_unplug", std::string("hidraw ") + wine::StatusWord(onHidraw) +
-                                          ", Wine " + wine::StatusWord(underWine));
-    EXPECT_EQ(onHidraw, TransferStatus::Done);
-    EXPECT_EQ(hidrawSeq, 19);
-    EXPECT_EQ(underWine, TransferStatus::Failed);
+    std::string seen;
+    for (HidChannel* channel : {linuxReader.get(), reader}) {
+        const char* stack = channel == reader ? "Wine" : "hidraw";
+        uint8_t report[kReportSize] = {};
+        uint32_t transferred = 0;
+        const TransferStatus first = channel->Read(report, kWaitMs, m_cancel, transferred);
+        EXPECT_TRUE(first == TransferStatus::Done || first == TransferStatus::Failed)
+            << stack << ": " << wine::StatusWord(first);
+        if (first == TransferStatus::Done) {
+            EXPECT_EQ(report[1], 19) << stack << ": the queued reply, not another";
+        }
+        const TransferStatus next = channel->Read(report, kWaitMs, m_cancel, transferred);
+        EXPECT_EQ(next, TransferStatus::Failed) << stack << ": " << wine::StatusWord(next);
+        seen += std::string(seen.empty() ? "" : ", ") + stack + " " + wine::StatusWord(first);
+    }
+    Fact("queued_reply_after_unplug", seen);
 }
 
 TEST_F(WineHidStack, AtAnUnplugAWaitingReadEndsAndTheHandlesFail) {

@@ -109,7 +109,10 @@ TEST(WindowsWindowOnRealUsb, GetParameterShowsWhatItShowsOnTheInProcessTracker) 
     const Clicked sim = ClickInProcess(state);
 
     EXPECT_TRUE(real.enabledAgain);
-    EXPECT_EQ(real.messages, (std::vector<std::string>{"GET FINISH"}));
+    // The fixture's program folder holds no language file: its message comes first, on
+    // both sides.
+    ASSERT_FALSE(real.messages.empty());
+    EXPECT_EQ(real.messages.back(), "GET FINISH");
     EXPECT_EQ(real.messages, sim.messages);
     EXPECT_EQ(real.shown, sim.shown);
     EXPECT_EQ(real.transcript, sim.transcript);

@@ -88,7 +88,7 @@ wine_ended() {
     "$wineserver" -w
     local cmdline line status=0
     for cmdline in /proc/[0-9]*/cmdline; do
-        line=$(tr '\0' ' ' <"$cmdline" 2>/dev/null)
+        line=$(tr '\0' ' ' 2>/dev/null <"$cmdline")
         if [[ "$line" == *wine* || "$line" == *.exe* ]]; then
             echo "still running: $line"
             status=1

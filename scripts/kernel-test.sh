@@ -10,16 +10,19 @@
 # nodes (scripts/lib/guest/wine-checks.sh): their build (build/windows, with Qt for
 # Windows from the cache or built once) and a Wine prefix made here
 # (scripts/lib/wine-guest.sh).
-# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER] [--no-windows]
-# --filter runs only the test cases that match (while working on them); --no-windows
-# leaves the Windows programs out.
+# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
+#                              [--windows-full | --no-windows]
+# --filter runs only the test cases that match (while working on them). The Windows
+# programs run their quick set by default (CI's: every command and fault but those that
+# move a whole firmware image or log, which take minutes each under Wine here);
+# --windows-full runs every case and the Windows figures, --no-windows none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 controllers=4
 filter=
-windows=1
+windows=quick
 while (($#)); do
     case $1 in
     --controllers)
@@ -31,11 +34,15 @@ while (($#)); do
         shift 2
         ;;
     --no-windows)
-        windows=0
+        windows=none
+        shift
+        ;;
+    --windows-full)
+        windows=full
         shift
         ;;
     *)
-        echo "usage: $0 [--controllers N] [--filter GTEST_FILTER] [--no-windows]" >&2
+        echo "usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows]" >&2
         exit 2
         ;;
     esac
@@ -71,7 +78,7 @@ share() {
     echo "-virtfs local,path=$1,mount_tag=$2,security_model=none,multidevs=remap${3:+,$3}"
 }
 windows_shares=
-if ((windows)); then
+if [[ $windows != none ]]; then
     source scripts/lib/wine-guest.sh
     wine_guest_prepare
     windows_shares="$(share "$wine_guest_prefix_dir" wineprefix readonly=on)"
@@ -83,10 +90,11 @@ fi
 echo "kernel-test: booting $release with $controllers USB device controllers"
 status=0
 # shellcheck disable=SC2046
-timeout $((290 + windows * 2400)) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
+declare -A windows_time_limit=([none]=0 [quick]=1200 [full]=2400)
+timeout $((290 + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
     -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
-    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter}" \
+    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter}" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \
     $(share "$kernel/tree" kmods readonly=on) $(share "$root" src readonly=on) \
     $(share "$work/out" out) $windows_shares >"$work/console.log" 2>&1 || status=$?

@@ -86,12 +86,14 @@ if [[ $windows != none ]]; then
 fi
 # A paravirtual /dev/kvm here cannot run this kernel; software emulation boots it in
 # seconds. With SMAP emulated, every Wine process oopses this kernel (at an iretq of Wine's
-# return from a system call); the Linux checks do not care.
+# return from a system call); the Linux checks do not care. The time limit only stops a
+# machine that hangs: emulation on a loaded host may take three times as long as on a
+# quiet one, and that must not fail the run.
 echo "kernel-test: booting $release with $controllers USB device controllers"
 status=0
+declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
 # shellcheck disable=SC2046
-declare -A windows_time_limit=([none]=0 [quick]=1200 [full]=2400)
-timeout $((290 + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
+timeout $((900 + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
     -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
     -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter}" \

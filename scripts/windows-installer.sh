@@ -121,8 +121,9 @@ grep -q '^IMEI: ' <<<"$info" || {
 }
 wine_run "$folder/Uninstall.exe" /S
 wine_wait
-# The uninstaller copies itself away and removes the folder when it has ended.
-for _ in $(seq 50); do
+# The uninstaller copies itself away and removes the folder when it has ended. A bound
+# against a hang (60 s), never a measurement: the loop ends as soon as the folder goes.
+for _ in $(seq 300); do
     [[ -e "$folder" ]] || break
     sleep 0.2
 done

@@ -45,9 +45,26 @@ step "tests under Wine"
 wine_init build/windows/wine-prefix
 # Wine hands Qt's variables to a program only under a WINE prefix.
 export WINEQT_QPA_PLATFORM=offscreen
-# Now and then a test program under Wine ends at once with no output at all (Wine's start,
-# not the test): a case that fails is run once more, and a real failure fails twice.
-ctest --preset windows --parallel "$(nproc)" --repeat until-pass:2
+# Now and then Wine ends a test program at its start, before it has written anything (Wine's
+# start, not the test). Only a case that failed that way runs once more; a case that failed
+# with output failed, and is never run again.
+junit=$root/build/windows/tests.xml
+if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit"; then
+    if ! python3 scripts/lib/ctest-failures.py loud "$junit"; then
+        echo "windows: tests failed under Wine (above)" >&2
+        exit 1
+    fi
+    mapfile -t silent < <(python3 scripts/lib/ctest-failures.py silent "$junit")
+    if ((${#silent[@]} == 0)); then
+        echo "windows: ctest failed without a failed case" >&2
+        exit 1
+    fi
+    echo "windows: Wine ended ${#silent[@]} test program(s) at their start, with no output;" \
+        "running them once more: ${silent[*]}"
+    # ctest takes a pattern: each name whole, its pattern characters taken literally.
+    pattern=$(printf '%s\n' "${silent[@]}" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
+    ctest --preset windows --output-junit "$junit.again" -R "^($pattern)\$"
+fi
 
 step "quarnelctl.exe against the Linux build"
 cmake --preset default >/dev/null

@@ -93,6 +93,7 @@ public:
     // The form as background tasks reach it (carried over to this thread).
     FormAccess& WorkerForm() { return m_bridge.Form(); }
     UiServices& WorkerUi() { return m_bridge.Ui(); }
+    const WindowBridge& Bridge() const { return m_bridge; }
 
     // Start-up, in its order; runs once, just before the form first shows.
     bool OnInitDialog();

@@ -84,6 +84,11 @@ void WindowBridge::BeginClosing() {
     }
 }
 
+int WindowBridge::CallsOnTheirWay() const {
+    std::lock_guard lock(m_mutex);
+    return m_inFlight;
+}
+
 // FormAccess
 
 std::u16string WindowBridge::BridgeForm::GetText(int id) {

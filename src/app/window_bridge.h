@@ -37,6 +37,11 @@ public:
     void BeginClosing();
     bool IsClosing() const { return m_closing.load(std::memory_order_acquire); }
 
+    // Calls from other threads on their way to the window's thread now: past their look at
+    // the closing flag, not yet returned. Any thread; what a test waits for before it closes
+    // the window on a worker that waits for it.
+    int CallsOnTheirWay() const;
+
 private:
     class BridgeForm final : public FormAccess {
     public:
@@ -91,7 +96,7 @@ private:
     BridgeUi m_bridgeUi{*this};
 
     std::atomic<bool> m_closing{false};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_settled;
     int m_inFlight = 0;  // calls between their check of m_closing and their return
 };

@@ -65,7 +65,12 @@ void LogTasks::OnGetGpsLog() {
     // The button is disabled while either task runs; a click that still reaches here then
     // is refused rather than run beside the task. A download whose flag is up has only its
     // connection left to close, so a new one may start before the timer has seen the flag.
-    if (m_shutDown || m_eraseActive || (m_downloadActive && g_logDownloadDone.load() == 0)) {
+    // So may one whose worker has given the button back: its enabling was its last call on
+    // the window, and freeing the areas and raising the flag are all it has left. Refusing
+    // that click would drop a click on an enabled button.
+    const bool handedBack = m_downloadActive && m_window.IsEnabled(ctl::GetGpsLogButton);
+    if (m_shutDown || m_eraseActive ||
+        (m_downloadActive && g_logDownloadDone.load() == 0 && !handedBack)) {
         return;
     }
     if (m_downloadThread.joinable()) {

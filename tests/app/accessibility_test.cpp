@@ -134,8 +134,8 @@ TEST(AccessibleForm, EveryFieldIsNamedInEnglishByTheCaptionBesideIt) {
     FormFixture f;
     StartWithLanguage(f, QStringLiteral("English"));
     for (const NameCase& c : kEnglishNames) {
-        EXPECT_EQ(SpokenName(f.C(c.id)).toStdString(), c.spoken) << "control " << c.id << " ("
-                                                                 << c.name << ")";
+        EXPECT_EQ(SpokenName(f.C(c.id)).toStdString(), c.spoken)
+            << "control " << c.id << " (" << c.name << ")";
     }
 }
 
@@ -206,7 +206,7 @@ TEST(FocusRing, FollowsTheFocusAroundEveryControlTheKeyboardReaches) {
     // A check box without a caption, where the style's own focus mark has nothing to go round.
     for (const int id : {ctl::TcpCheck, ctl::ModeCombo, ctl::GetGpsLogButton, ctl::ScuPhoneEdit}) {
         f.C(id)->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::WaitUntil([&] { return f.form->Focus().Around() == f.C(id); }, 5000))
+        ASSERT_TRUE(test::WaitUntil([&] { return f.form->Focus().Around() == f.C(id); }))
             << "control " << id;
         // The ring lies around the control, outside it.
         const QWidget* ring = f.form->findChild<QFocusFrame*>();
@@ -251,6 +251,10 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
     bar->SetClock([&now] { return now; });
     bar->setRange(0, 100);
     f.form->show();
+    // The start-up told its empty bar on the real clock, at a moment a loaded machine may
+    // have put off: the two ends, told at once, set the last telling at 0 ms on this clock.
+    bar->setValue(100);
+    bar->setValue(0);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
     ASSERT_NE(value, nullptr);
 
@@ -263,8 +267,7 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
             told.push_back(v);
         }
     }
-    // The start-up emptied the bar at 0 ms, which was told; then each time half a second
-    // has passed since.
+    // The bar emptied at 0 ms, which was told; then each time half a second has passed since.
     EXPECT_EQ(told, (std::vector<int>{0, 50})) << "told " << told.size() << " positions";
     EXPECT_EQ(bar->value(), 99) << "the bar itself shows every position";
     bar->setValue(100);
@@ -277,13 +280,21 @@ TEST(AccessibleProgress, TheLastPositionIsToldOnceTheIntervalHasPassed) {
     FormFixture f;
     auto* bar = qobject_cast<FormProgressBar*>(f.C(ctl::UpdateProgress));
     ASSERT_NE(bar, nullptr);
+    // Whether 10 is told at once must not hang on how long a loaded machine took to show
+    // the form since the start-up told its empty bar: the bar's clock is the test's. The
+    // position left waiting is then told by the bar's real timer, which the wait runs.
+    qint64 now = 0;
+    bar->SetClock([&now] { return now; });
     bar->setRange(0, 100);
     f.form->show();
+    bar->setValue(100);
+    bar->setValue(0);
+    now = 100;
     bar->setValue(10);
     bar->setValue(37);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
-    EXPECT_EQ(value->currentValue().toInt(), 0) << "the start-up's empty bar was told just now";
-    EXPECT_TRUE(test::WaitUntil([&] { return value->currentValue().toInt() == 37; }, 5000));
+    EXPECT_EQ(value->currentValue().toInt(), 0) << "the empty bar was told just now";
+    EXPECT_TRUE(test::WaitUntil([&] { return value->currentValue().toInt() == 37; }));
     EXPECT_EQ(Accessible(bar)->text(QAccessible::Value), QStringLiteral("37%"));
 }
 

@@ -193,9 +193,18 @@ def dialog_with_text(app, text):
 
 
 def close_box(box):
+    """Presses the box's button; true once the box has gone from the screen."""
     ok = find(box, lambda o: o.getRoleName() == "push button")
     press(ok)
-    wait_for(lambda: box.getState().contains(pyatspi.STATE_DEFUNCT) or not showing(box), 10)
+    return wait_for(lambda: box.getState().contains(pyatspi.STATE_DEFUNCT) or not showing(box)) is not None
+
+
+def editable_field(window):
+    return find(
+        window,
+        lambda o: o.getRoleName() in ("text", "entry") and showing(o)
+        and o.getState().contains(pyatspi.STATE_EDITABLE),
+    )
 
 
 def check_message_box(check, language, app, by_id):
@@ -207,7 +216,9 @@ def check_message_box(check, language, app, by_id):
         box.getRoleName() in ("alert", "dialog"),
         "%s: the message box is a %s, not an alert" % (language, box.getRoleName()),
     )
-    close_box(box)
+    # The save dialog that comes next is looked for among the windows: this box must have
+    # gone, or it would be taken for the dialog.
+    check.expect(close_box(box), "%s: the message box did not close" % language)
 
 
 def check_download_progress(check, language, app, by_id, folder):
@@ -218,17 +229,17 @@ def check_download_progress(check, language, app, by_id, folder):
     )
     value = bar.queryValue()
     press(button)
+    # The press's own dialog: a window with a field for the file's name, which no window
+    # showing before the press has.
     dialog = wait_for(
-        lambda: next((w for w in app if w is not None and w.name != WINDOW_TITLE and showing(w)), None),
-        20,
+        lambda: next(
+            (w for w in app if w is not None and w.name != WINDOW_TITLE and showing(w) and editable_field(w)),
+            None,
+        )
     )
     if not check.expect(dialog is not None, "%s: no save dialog" % language):
         return
-    field = find(
-        dialog,
-        lambda o: o.getRoleName() in ("text", "entry") and showing(o)
-        and o.getState().contains(pyatspi.STATE_EDITABLE),
-    )
+    field = editable_field(dialog)
     target = os.path.join(folder, "track.csv")
     field.queryEditableText().setTextContents(target)
     save = find(
@@ -241,7 +252,7 @@ def check_download_progress(check, language, app, by_id, folder):
     start = time.monotonic()
     press(save)
     told = [(0.0, value.currentValue)]
-    end = start + 60
+    end = start + 120  # a bound against a hang; the loop ends with the download
     while time.monotonic() < end:
         now = value.currentValue
         if now != told[-1][1]:

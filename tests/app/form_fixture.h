@@ -39,14 +39,16 @@ public:
         });
     }
 
-    // Shows the form (which runs its start-up) and makes it the active window.
+    // Shows the form (which runs its start-up) and makes it the active window. The waits
+    // end as soon as the window is there; 20 s only bounds a hang (Qt's own default of 5 s
+    // is within reach of a loaded machine).
     bool Show() {
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) {
+        if (!QTest::qWaitForWindowExposed(form.get(), 20000)) {
             return false;
         }
         form->activateWindow();
-        return QTest::qWaitForWindowActive(form.get());
+        return QTest::qWaitForWindowActive(form.get(), 20000);
     }
 
     QWidget* C(int id) const { return form->Control(id); }
@@ -69,6 +71,10 @@ private:
 
 // Runs the window's event loop until `done` holds or `timeoutMs` has passed; unlike a
 // sleep-and-poll wait it serves a worker's calls the moment they arrive.
+// `done` must be something the test's own action caused: never a state that may hold
+// already before it (a button enabled with its caption holds before the download that a
+// click starts has done anything). `timeoutMs` is a bound against a hang, never a
+// measurement. docs/testing.md has the rules.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     if (done()) {
         return true;

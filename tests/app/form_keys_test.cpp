@@ -241,7 +241,7 @@ TEST_F(Keys, EnterAndEscapeDoNothingInTheDroppedDownModeList) {
     combo->setFocus();
     combo->showPopup();
     QWidget* list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 20000));
     QTest::keyClick(list, Qt::Key_Down);
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(list, key);

@@ -40,6 +40,20 @@ protected:
     }
     void Click(int id) { f.Click(id); }
 
+    // Waits for what the download started by the last click causes itself: its save dialog
+    // (the first event after `eventsBefore`), then its flag up (the click put it down) and
+    // the timer's giving the buttons back (the click took them). The button alone could not
+    // tell: the download before this one left it looking just the same.
+    bool WaitForTheDownloadsEnd(size_t eventsBefore) {
+        return test::WaitUntil([&] {
+            return f.ui.Events().size() > eventsBefore && g_logDownloadDone.load() == 1 &&
+                   f.form->IsEnabled(ctl::GetParameterButton) &&
+                   f.form->IsEnabled(ctl::EraseGpsLogButton) &&
+                   f.form->IsEnabled(ctl::GetGpsLogButton) &&
+                   f.form->GetText(ctl::GetGpsLogButton) == u"Get GPS Log";
+        });
+    }
+
     SimRig rig{sim::DemoState()};
     FormFixture f{rig.Link()};
     QTemporaryDir out;
@@ -51,13 +65,7 @@ TEST_F(LogTasksOnTheForm, DownloadSavesTheLogAndGivesTheButtonBack) {
     Click(ctl::GetGpsLogButton);
     EXPECT_FALSE(f.form->IsEnabled(ctl::GetGpsLogButton));
 
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            return f.form->IsEnabled(ctl::GetGpsLogButton) &&
-                   f.form->GetText(ctl::GetGpsLogButton) == u"Get GPS Log" &&
-                   f.form->IsEnabled(ctl::GetParameterButton);
-        },
-        20000));
+    ASSERT_TRUE(WaitForTheDownloadsEnd(0));
     const auto events = f.ui.Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].kind, RecordingUi::Event::SaveDialog);
@@ -83,16 +91,7 @@ TEST_F(LogTasksOnTheForm, DownloadWritesTheTypeChosenInTheSaveDialog) {
         f.ui.QueueSaveAnswer(std::filesystem::path(path.toStdString()), type.filter);
         const size_t before = f.ui.Events().size();
         Click(ctl::GetGpsLogButton);
-        // The worker gives the button back a moment before it raises its flag, and a click
-        // in between is refused: the download has ended once the timer has seen the flag
-        // and given the other commands back too.
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                return f.ui.Events().size() > before && f.form->IsEnabled(ctl::GetGpsLogButton) &&
-                       f.form->GetText(ctl::GetGpsLogButton) == u"Get GPS Log" &&
-                       f.form->IsEnabled(ctl::EraseGpsLogButton);
-            },
-            20000));
+        ASSERT_TRUE(WaitForTheDownloadsEnd(before));
         const auto events = f.ui.Events();
         ASSERT_EQ(events.size(), before + 1) << "the save dialog, and no message";
         EXPECT_EQ(events[before].kind, RecordingUi::Event::SaveDialog);

@@ -59,6 +59,19 @@ private:
     std::vector<QThread*> m_threads;
 };
 
+// Waits until a worker's call is on its way to the window's thread, which nothing here
+// serves: the call then waits for the window. Bounded (10 s) against a hang.
+bool WaitForCallsOnTheirWay(const WindowBridge& bridge) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (bridge.CallsOnTheirWay() == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 class Bridge : public ::testing::Test {
 protected:
     ~Bridge() override {
@@ -146,17 +159,13 @@ TEST_F(Bridge, AnExceptionOnTheWindowSideReachesTheWorker) {
 }
 
 TEST_F(Bridge, ClosingReleasesAWorkerThatWaitsForTheWindow) {
-    std::atomic<bool> calling{false};
     std::atomic<bool> done{false};
     worker = std::thread([&] {
-        calling = true;
         bridge.Ui().ShowMessage(u"UNPLUG USB and REBOOT TRACKER");  // the window never serves it
         done = true;
     });
-    while (!calling) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(20ms);  // let the call be queued and waiting
+    // The call is on its way (a wait for the worker's own call, not for time to pass).
+    ASSERT_TRUE(WaitForCallsOnTheirWay(bridge));
     EXPECT_FALSE(done);
 
     bridge.BeginClosing();  // would deadlock the join below if it left the worker waiting
@@ -217,19 +226,14 @@ TEST_F(Bridge, ClosingWhileAWorkerIsBusyCutsItsCallsShort) {
 TEST(FormBridge, ClosingTheFormReleasesItsWorker) {
     test::FormFixture f;
     ASSERT_TRUE(f.Show());
-    std::atomic<bool> calling{false};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        calling = true;
         f.form->WorkerForm().SetProgress(ctl::LogProgress, 40);
         f.form->WorkerUi().ShowMessage(u"USB CONNECT FAILURE");
         f.form->WorkerForm().SetEnabled(ctl::GetGpsLogButton, true);
         done = true;
     });
-    while (!calling) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForCallsOnTheirWay(f.form->Bridge()));
     f.form->reject();
     worker.join();
     EXPECT_TRUE(done);

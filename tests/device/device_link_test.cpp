@@ -440,8 +440,14 @@ TEST(Transact, TheCancelEventEndsAReplyWaitOnTheRealClock) {
     CHidCmd cmd(DeviceLink{backend, backend.GetClock(), areas});
     ASSERT_EQ(cmd.m_io.Open(), 1);
     PutItemRead(areas, 1);
+    // The cancel comes once the tracker has taken the command, so it is the reply wait that
+    // it ends: one that came before the write would be taken by the write, and the reply
+    // wait after it would run its full minute.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (tracker.CommandsTaken() == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         cmd.m_io.m_hCancelEvent.Set();
     });
     const auto start = std::chrono::steady_clock::now();

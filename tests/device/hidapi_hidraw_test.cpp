@@ -23,9 +23,10 @@ using test::HidrawBed;
 using Ms = std::chrono::milliseconds;
 using SteadyTime = std::chrono::steady_clock;
 
-// Long enough for a handle's writer thread to have started a write before its caller
-// gives up, even on a loaded machine; tests that need a write stuck in the device use it.
+// The time-out of a write the test gives up on.
 constexpr uint32_t kStallMs = 200;
+// A bound on waits for what must come, never a measurement.
+constexpr uint32_t kMustComeMs = 20000;
 
 // Answers every command with `reply` bytes after the report-ID byte: sequence, data.
 test::HidrawResponder Echo(uint8_t tag) {
@@ -70,6 +71,25 @@ protected:
     }
 
     DeviceLink Link() { return DeviceLink{*m_backend, m_clock, m_areas}; }
+
+    // Writes `command` through `writer` to a wedged `node`, and gives up on the write only
+    // once the node holds it: the cancel comes after the device took the write, however
+    // late the handle's writer thread runs. (A time-out could come first, and the write
+    // would then be withdrawn unsent.)
+    TransferStatus GiveUpOnceStuck(HidChannel& writer, const std::string& node,
+                                   const uint8_t* command) {
+        const size_t stuck = m_bed.StuckWrites(node);
+        std::thread canceller([&] {
+            m_bed.WaitForStuckWrites(node, stuck + 1, kMustComeMs);
+            m_cancel.Set();
+        });
+        uint32_t n = 7;
+        const TransferStatus status = writer.Write(command, 60000, m_cancel, n);
+        canceller.join();
+        m_cancel.Reset();
+        EXPECT_EQ(n, 0u);
+        return status;
+    }
 
     HidrawBed m_bed;
     std::unique_ptr<HidBackend> m_backend = MakeHidapiBackend();
@@ -170,7 +190,7 @@ TEST_F(HidapiOnHidraw, ARoundTripWritesSixtyFiveBytesAndReadsTheReportIdBackInFr
 
     uint8_t command[kReportSize] = {0, 42, 62, 1, 8};
     uint32_t n = 0;
-    ASSERT_EQ(writer->Write(command, 2000, m_cancel, n), TransferStatus::Done);
+    ASSERT_EQ(writer->Write(command, kMustComeMs, m_cancel, n), TransferStatus::Done);
     EXPECT_EQ(n, kReportSize);
     ASSERT_EQ(written.size(), kReportSize);
     EXPECT_EQ(written[0], 0) << "report ID 0 goes to the device as byte 0";
@@ -178,7 +198,7 @@ TEST_F(HidapiOnHidraw, ARoundTripWritesSixtyFiveBytesAndReadsTheReportIdBackInFr
 
     uint8_t report[kReportSize];
     std::fill(std::begin(report), std::end(report), 0xCC);
-    ASSERT_EQ(reader->Read(report, 2000, m_cancel, n), TransferStatus::Done);
+    ASSERT_EQ(reader->Read(report, kMustComeMs, m_cancel, n), TransferStatus::Done);
     EXPECT_EQ(n, kReportSize);
     EXPECT_EQ(report[0], 0);
     EXPECT_EQ(report[1], 42);
@@ -195,7 +215,7 @@ TEST_F(HidapiOnHidraw, AShortInputReportNeverReachesTheReader) {
     auto reader = m_backend->Open(node, HidAccess::Read);
     uint8_t command[kReportSize] = {};
     uint32_t n = 0;
-    ASSERT_EQ(writer->Write(command, 2000, m_cancel, n), TransferStatus::Done);
+    ASSERT_EQ(writer->Write(command, kMustComeMs, m_cancel, n), TransferStatus::Done);
     uint8_t report[kReportSize];
     EXPECT_EQ(reader->Read(report, 100, m_cancel, n), TransferStatus::TimedOut);
     EXPECT_EQ(n, 0u);
@@ -210,11 +230,11 @@ TEST_F(HidapiOnHidraw, TwoRepliesStayTwoReports) {
     auto reader = m_backend->Open(node, HidAccess::Read);
     uint8_t command[kReportSize] = {};
     uint32_t n = 0;
-    ASSERT_EQ(writer->Write(command, 2000, m_cancel, n), TransferStatus::Done);
-    ASSERT_EQ(writer->Write(command, 2000, m_cancel, n), TransferStatus::Done);
+    ASSERT_EQ(writer->Write(command, kMustComeMs, m_cancel, n), TransferStatus::Done);
+    ASSERT_EQ(writer->Write(command, kMustComeMs, m_cancel, n), TransferStatus::Done);
     uint8_t report[kReportSize];
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(reader->Read(report, 2000, m_cancel, n), TransferStatus::Done);
+        ASSERT_EQ(reader->Read(report, kMustComeMs, m_cancel, n), TransferStatus::Done);
         EXPECT_EQ(n, kReportSize);
     }
     EXPECT_EQ(reader->Read(report, 20, m_cancel, n), TransferStatus::TimedOut);
@@ -263,6 +283,8 @@ TEST_F(HidapiOnHidraw, TheCancelEventEndsAReadWithinMilliseconds) {
     const std::string node = m_bed.AddDevice(0x051A, 0x511B, Silent());
     m_backend->EnumerateInterfaces();
     auto reader = m_backend->Open(node, HidAccess::Read);
+    // Most likely while the read waits; a cancel that comes before the read starts ends it
+    // at once, which passes too. Nothing here can be waited for: the read is the test's.
     std::thread canceller([this] {
         std::this_thread::sleep_for(Ms(30));
         m_cancel.Set();
@@ -276,7 +298,7 @@ TEST_F(HidapiOnHidraw, TheCancelEventEndsAReadWithinMilliseconds) {
     EXPECT_LT(took, std::chrono::seconds(30)) << "the 60 s wait was not ended";
 }
 
-TEST_F(HidapiOnHidraw, AWriteTheDeviceNeverTakesIsGivenUpAndClosingDoesNotWaitForIt) {
+TEST_F(HidapiOnHidraw, AWriteTheDeviceNeverTakesIsGivenUpAfterItsTimeOut) {
     const std::string node = m_bed.AddDevice(0x051A, 0x511B, Wedged());
     m_backend->EnumerateInterfaces();
     auto writer = m_backend->Open(node, HidAccess::Write);
@@ -287,7 +309,18 @@ TEST_F(HidapiOnHidraw, AWriteTheDeviceNeverTakesIsGivenUpAndClosingDoesNotWaitFo
     EXPECT_EQ(writer->Write(command, kStallMs, m_cancel, n), TransferStatus::TimedOut);
     EXPECT_GE(SteadyTime::now() - start, Ms(kStallMs));
     EXPECT_EQ(n, 0u);
-    ASSERT_TRUE(m_bed.WaitForOpenClients(node, 1, 2000));
+    m_bed.ReleaseStuckWrites();
+    writer.reset();
+    EXPECT_TRUE(m_bed.WaitForOpenClients(node, 0, kMustComeMs));
+}
+
+TEST_F(HidapiOnHidraw, ClosingDoesNotWaitForAStuckWriteAndTheDeviceClosesWhenItReturns) {
+    const std::string node = m_bed.AddDevice(0x051A, 0x511B, Wedged());
+    m_backend->EnumerateInterfaces();
+    auto writer = m_backend->Open(node, HidAccess::Write);
+    ASSERT_NE(writer, nullptr);
+    const uint8_t command[kReportSize] = {0, 19, 62};
+    ASSERT_EQ(GiveUpOnceStuck(*writer, node, command), TransferStatus::Cancelled);
     EXPECT_EQ(m_bed.StuckWrites(node), 1u);
 
     // Closing returns although the write is still stuck in the device; the device stays
@@ -295,21 +328,24 @@ TEST_F(HidapiOnHidraw, AWriteTheDeviceNeverTakesIsGivenUpAndClosingDoesNotWaitFo
     writer.reset();
     EXPECT_EQ(m_bed.OpenClients(node), 1);
     m_bed.ReleaseStuckWrites();
-    EXPECT_TRUE(m_bed.WaitForOpenClients(node, 0, 5000));
+    EXPECT_TRUE(m_bed.WaitForOpenClients(node, 0, kMustComeMs));
 }
 
-TEST_F(HidapiOnHidraw, ASecondWriteAfterAStuckOneIsGivenUpToo) {
+TEST_F(HidapiOnHidraw, ASecondWriteAfterAStuckOneIsGivenUpAfterItsTimeOutUnsent) {
     const std::string node = m_bed.AddDevice(0x051A, 0x511B, Wedged());
     m_backend->EnumerateInterfaces();
     auto writer = m_backend->Open(node, HidAccess::Write);
     uint8_t command[kReportSize] = {0, 19, 62};
-    uint32_t n = 0;
-    EXPECT_EQ(writer->Write(command, kStallMs, m_cancel, n), TransferStatus::TimedOut);
+    ASSERT_EQ(GiveUpOnceStuck(*writer, node, command), TransferStatus::Cancelled);
     command[1] = 20;
-    EXPECT_EQ(writer->Write(command, 30, m_cancel, n), TransferStatus::TimedOut);
+    uint32_t n = 7;
+    const auto start = SteadyTime::now();
+    EXPECT_EQ(writer->Write(command, kStallMs, m_cancel, n), TransferStatus::TimedOut);
+    EXPECT_GE(SteadyTime::now() - start, Ms(kStallMs));
+    EXPECT_EQ(n, 0u);
     m_bed.ReleaseStuckWrites();
     writer.reset();
-    EXPECT_TRUE(m_bed.WaitForOpenClients(node, 0, 5000));
+    EXPECT_TRUE(m_bed.WaitForOpenClients(node, 0, kMustComeMs));
     EXPECT_EQ(m_bed.WritesReceived(node), 1u) << "the second write was withdrawn unsent";
 }
 
@@ -321,17 +357,18 @@ TEST_F(HidapiOnHidraw, TheLibraryIsReleasedWithTheLastBackendAndHandle) {
         EXPECT_EQ(HidapiLibrary::Users(), before + 1);
         other->EnumerateInterfaces();
         auto writer = other->Open(node, HidAccess::Write);
-        uint8_t command[kReportSize] = {};
-        uint32_t n = 0;
-        EXPECT_EQ(writer->Write(command, kStallMs, m_cancel, n), TransferStatus::TimedOut);
+        const uint8_t command[kReportSize] = {};
+        ASSERT_EQ(GiveUpOnceStuck(*writer, node, command), TransferStatus::Cancelled);
         writer.reset();
         other.reset();
         // The stuck write still holds its device, and the device the library.
         EXPECT_EQ(HidapiLibrary::Users(), before + 1);
     }
     m_bed.ReleaseStuckWrites();
-    ASSERT_TRUE(m_bed.WaitForOpenClients(node, 0, 5000));
-    for (int i = 0; i < 500 && HidapiLibrary::Users() != before; ++i) {
+    ASSERT_TRUE(m_bed.WaitForOpenClients(node, 0, kMustComeMs));
+    // The writer's thread lets the library go after the device, on its way out.
+    const auto until = SteadyTime::now() + Ms(kMustComeMs);
+    while (HidapiLibrary::Users() != before && SteadyTime::now() < until) {
         std::this_thread::sleep_for(Ms(2));
     }
     EXPECT_EQ(HidapiLibrary::Users(), before);

@@ -310,10 +310,12 @@ private:
     }
 
     // umockdev tells of a handle's connection on its own thread, some time after open()
-    // has returned. A report due now waits (briefly) until every open handle is known, so
-    // that a handle opened before the report came gets its copy, as from the kernel.
+    // has returned. A report due now waits until every open handle is known, so that a
+    // handle opened before the report came gets its copy, as from the kernel. The wait ends
+    // as soon as they are; its limit only keeps a handle umockdev never tells of from
+    // holding up every report, and is far beyond what a loaded machine takes to tell.
     void AwaitConnectionsLocked(std::unique_lock<std::mutex>& lock) {
-        const auto limit = SteadyTime::now() + std::chrono::milliseconds(200);
+        const auto limit = SteadyTime::now() + std::chrono::milliseconds(5000);
         while (!m_pending.empty() && m_pending.front().due <= SteadyTime::now() &&
                SteadyTime::now() < limit) {
             const size_t known = m_queues.size();
@@ -427,7 +429,7 @@ HidrawBed::~HidrawBed() {
     for (auto& node : m_nodes) {
         // (The handles of an unplugged node point at a pty that is gone: nothing to count.)
         if (!node->Unplugged()) {
-            node->WaitForOpenClients(0, 2000);
+            node->WaitForOpenClients(0, 20000);
         }
     }
     m_nodes.clear();
@@ -509,6 +511,17 @@ size_t HidrawBed::WritesReceived(const std::string& node) const {
 }
 size_t HidrawBed::StuckWrites(const std::string& node) const {
     return Find(node).StuckWrites();
+}
+bool HidrawBed::WaitForStuckWrites(const std::string& node, size_t count,
+                                   uint32_t timeoutMs) const {
+    const auto deadline = SteadyTime::now() + std::chrono::milliseconds(timeoutMs);
+    while (StuckWrites(node) < count) {
+        if (SteadyTime::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace quarnel::test

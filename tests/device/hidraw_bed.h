@@ -69,6 +69,8 @@ public:
     // Writes a node has received, and writes still stuck.
     size_t WritesReceived(const std::string& node) const;
     size_t StuckWrites(const std::string& node) const;
+    // Waits (real time, at most `timeoutMs`) until a node holds `count` stuck writes.
+    bool WaitForStuckWrites(const std::string& node, size_t count, uint32_t timeoutMs) const;
 
     class Node;
 

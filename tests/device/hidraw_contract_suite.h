@@ -74,8 +74,7 @@ protected:
     // nothing comes in time. A wake-up with nothing to read (EAGAIN) waits on, as hidapi
     // does: poll() may report a handle readable that has nothing for it.
     std::vector<uint8_t> ReadReport(int fd, int waitMs = kContractWaitMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -97,16 +96,18 @@ protected:
         }
     }
 
-    // Every report waiting on `fd` now, taken without blocking.
-    std::vector<std::vector<uint8_t>> Drain(int fd) {
+    // The next `count` reports on `fd`, each waited for as ReadReport waits; fewer when one
+    // does not come.
+    std::vector<std::vector<uint8_t>> ReadReports(int fd, size_t count) {
         std::vector<std::vector<uint8_t>> reports;
-        for (;;) {
-            std::vector<uint8_t> report = ReadReport(fd, 200);
+        while (reports.size() < count) {
+            std::vector<uint8_t> report = ReadReport(fd);
             if (report.empty()) {
-                return reports;
+                break;
             }
             reports.push_back(std::move(report));
         }
+        return reports;
     }
 
     void Fault(sim::FaultRule rule) {
@@ -165,11 +166,15 @@ TYPED_TEST_P(HidrawContractSuite, AHandleNobodyReadsKeepsTheFirst63ReportsAndDro
         ASSERT_FALSE(reply.empty()) << "command " << i;
         ASSERT_EQ(reply[0], seq) << "command " << i;
     }
-    const std::vector<std::vector<uint8_t>> kept = this->Drain(idle);
+    // Each reply reached every handle before the talker read it. The 63 kept are read as
+    // they come; then nothing more may be there (a look that can miss a report the node
+    // should have dropped, never fail one it rightly dropped).
+    const std::vector<std::vector<uint8_t>> kept = this->ReadReports(idle, 63);
     ASSERT_EQ(kept.size(), 63u);
     for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i].at(0), i) << "report " << i;
     }
+    EXPECT_EQ(this->ReadReport(idle, 200), std::vector<uint8_t>{}) << "a 64th report was kept";
 }
 
 // The HID core drops an input report shorter than the descriptor's 64 bytes ("Event data

@@ -26,8 +26,17 @@
 
 namespace quarnel::test {
 
-// A reply time-out short enough for real time, long enough for a loaded machine to answer.
+// The time-out of a wait that must run out (no reply will do): short, as on hidapi it passes
+// in real time.
 inline constexpr uint32_t kShortTimeoutMs = 150;
+// The wait for a reply that must come: a bound against a hang, never a measurement. On the
+// real rigs a reply crosses threads (and the kernel), which a loaded machine may hold up
+// for longer than the commands' own 2 s; a reply that comes ends the wait at once.
+inline constexpr ReplyPolicy kMustAnswer{true, 20000};
+// How late the late reply comes: ten of the short time-outs, so that the wait it misses has
+// run out long before it comes, even when the test's thread is held up between writing the
+// command and starting that wait.
+inline constexpr uint32_t kLateMs = 10 * kShortTimeoutMs;
 
 template <typename Rig>
 class TransactionSuite : public ::testing::Test {
@@ -43,9 +52,10 @@ protected:
     sim::SimTracker& Tracker() { return m_rig->Tracker(); }
     CommandAreas& Areas() { return m_rig->Link().areas; }
 
-    void Fault(sim::FaultRule rule) {
+    void Fault(sim::FaultRule rule) { Faults({rule}); }
+    void Faults(std::vector<sim::FaultRule> rules) {
         sim::SimFaults faults;
-        faults.rules.push_back(rule);
+        faults.rules = std::move(rules);
         Tracker().SetFaults(faults);
     }
 
@@ -78,7 +88,7 @@ TYPED_TEST_P(TransactionSuite, FindsTheTrackerAndReadsAnItemWithSequence19) {
     CHidCmd cmd(this->Link());
     ASSERT_EQ(cmd.m_io.Open(), 1);
     this->PutItemRead(0, 8);
-    EXPECT_TRUE(Transact(cmd, kReadPolicy));
+    EXPECT_TRUE(Transact(cmd, kMustAnswer));
     EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, 8)));
 
     const auto transcript = this->Tracker().Transcript();
@@ -96,7 +106,7 @@ TYPED_TEST_P(TransactionSuite, SequenceNumbersRunFrom19AndWrapAfter127) {
     ASSERT_EQ(cmd.m_io.Open(), 1);
     for (int i = 0; i < 111; ++i) {
         this->PutItemRead(i % 2, 1 + i % 7);
-        ASSERT_TRUE(Transact(cmd, kReadPolicy)) << "transaction " << i + 1;
+        ASSERT_TRUE(Transact(cmd, kMustAnswer)) << "transaction " << i + 1;
         ASSERT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(i % 2, 1 + i % 7)));
     }
     const std::vector<int> seq = this->SentSequenceNumbers();
@@ -113,7 +123,7 @@ TYPED_TEST_P(TransactionSuite, StaleRepliesOfEarlierCommandsAreSkipped) {
     this->Fault({.kind = sim::FaultKind::StaleReplies, .from = 3, .reports = 2});
     for (int index = 1; index <= 7; ++index) {
         this->PutItemRead(0, index);
-        ASSERT_TRUE(Transact(cmd, kReadPolicy)) << "item " << index;
+        ASSERT_TRUE(Transact(cmd, kMustAnswer)) << "item " << index;
         EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, index))) << "item " << index;
     }
 }
@@ -123,7 +133,7 @@ TYPED_TEST_P(TransactionSuite, GarbageBeforeTheReplyIsSkipped) {
     ASSERT_EQ(cmd.m_io.Open(), 1);
     this->Fault({.kind = sim::FaultKind::Garbage, .reports = 20});
     this->PutItemRead(1, 0);
-    EXPECT_TRUE(Transact(cmd, kReadPolicy));
+    EXPECT_TRUE(Transact(cmd, kMustAnswer));
     EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(1, 0)));
 }
 
@@ -137,7 +147,7 @@ TYPED_TEST_P(TransactionSuite, AReplyTooShortToCarryASequenceIsDiscarded) {
         ASSERT_EQ(b, 0);
     }
     this->PutItemRead(0, 8);
-    EXPECT_TRUE(Transact(cmd, kReadPolicy));
+    EXPECT_TRUE(Transact(cmd, kMustAnswer));
     EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, 8)));
 }
 
@@ -145,7 +155,7 @@ TYPED_TEST_P(TransactionSuite, ASilentTrackerReadsAsZerosForAClearingCaller) {
     CHidCmd cmd(this->Link());
     ASSERT_EQ(cmd.m_io.Open(), 1);
     this->PutItemRead(0, 8);
-    ASSERT_TRUE(Transact(cmd, kReadPolicy));
+    ASSERT_TRUE(Transact(cmd, kMustAnswer));
     this->Fault({.kind = sim::FaultKind::NoReply});
     this->PutItemRead(0, 8);
     EXPECT_FALSE(Transact(cmd, ReplyPolicy{true, kShortTimeoutMs}));
@@ -158,7 +168,7 @@ TYPED_TEST_P(TransactionSuite, ASilentTrackerLeavesTheLastReplyForANonClearingCa
     CHidCmd cmd(this->Link());
     ASSERT_EQ(cmd.m_io.Open(), 1);
     this->PutItemRead(0, 8);
-    ASSERT_TRUE(Transact(cmd, kReadPolicy));
+    ASSERT_TRUE(Transact(cmd, kMustAnswer));
     const auto previous = this->Areas().reply;
     this->Fault({.kind = sim::FaultKind::NoReply});
     this->PutItemRead(1, 0);
@@ -169,12 +179,16 @@ TYPED_TEST_P(TransactionSuite, ASilentTrackerLeavesTheLastReplyForANonClearingCa
 TYPED_TEST_P(TransactionSuite, AReplyThatComesTooLateIsSkippedLater) {
     CHidCmd cmd(this->Link());
     ASSERT_EQ(cmd.m_io.Open(), 1);
-    this->Fault({.kind = sim::FaultKind::LateReply, .count = 1, .delayMs = 2 * kShortTimeoutMs});
+    // The second command's reply is as late as the first's, and its command goes out only
+    // after the first's wait has run out: it is due after the first's late reply, whatever
+    // the threads do, so the second wait surely meets that reply and skips it.
+    this->Faults({{.kind = sim::FaultKind::LateReply, .count = 1, .delayMs = kLateMs},
+                  {.kind = sim::FaultKind::LateReply, .from = 2, .count = 1, .delayMs = kLateMs}});
     this->PutItemRead(0, 8);
     EXPECT_FALSE(Transact(cmd, ReplyPolicy{true, kShortTimeoutMs}));
     for (int index = 1; index <= 3; ++index) {
         this->PutItemRead(0, index);
-        ASSERT_TRUE(Transact(cmd, ReplyPolicy{true, 4 * kShortTimeoutMs})) << "item " << index;
+        ASSERT_TRUE(Transact(cmd, kMustAnswer)) << "item " << index;
         EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, index))) << "item " << index;
     }
 }
@@ -183,16 +197,16 @@ TYPED_TEST_P(TransactionSuite, TwoObjectsCountTheirSequencesIndependently) {
     CHidCmd outer(this->Link());
     ASSERT_EQ(outer.m_io.Open(), 1);
     this->PutItemRead(0, 1);
-    ASSERT_TRUE(Transact(outer, kReadPolicy));
+    ASSERT_TRUE(Transact(outer, kMustAnswer));
     {
         CHidCmd inner(this->Link());
         ASSERT_EQ(inner.m_io.Open(), 1);
         this->PutItemRead(0, 2);
-        ASSERT_TRUE(Transact(inner, kReadPolicy));
+        ASSERT_TRUE(Transact(inner, kMustAnswer));
         EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, 2)));
     }
     this->PutItemRead(0, 3);
-    ASSERT_TRUE(Transact(outer, kReadPolicy));
+    ASSERT_TRUE(Transact(outer, kMustAnswer));
     EXPECT_TRUE(this->ReplyAreaStartsWith(this->ItemReply(0, 3)));
     EXPECT_EQ(this->SentSequenceNumbers(), (std::vector<int>{19, 19, 20}));
 }

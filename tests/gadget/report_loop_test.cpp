@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "device/command_areas.h"
@@ -70,6 +71,18 @@ protected:
         return data;
     }
 
+    // Waits (at most kWaitMs) until the loop has taken `count` reports.
+    bool WaitForReportsTaken(uint64_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (m_loop->ReportsTaken() < count) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     std::vector<uint8_t> ItemText(int group, int index) {
         return m_tracker.State().items.at({group, index});
     }
@@ -106,11 +119,15 @@ TEST_F(ReportLoopTest, AnswersEachCommandWithItsDataBytesOnly) {
 
 TEST_F(ReportLoopTest, ALateReplyComesAfterTheRepliesOfLaterCommands) {
     sim::SimFaults faults;
-    faults.rules.push_back({.kind = sim::FaultKind::LateReply, .count = 1, .delayMs = 400});
+    faults.rules.push_back({.kind = sim::FaultKind::LateReply, .count = 1, .delayMs = 1000});
     m_tracker.SetFaults(faults);
-    Start();
+    // Both commands wait in the device file before the loop starts, so it takes the second
+    // one iteration after the first: the late reply's second is far beyond that, even on a
+    // loaded machine. (The loop keeps real time, as the gadget must: this order is a race
+    // the delay wins by a wide margin, not one the test can close.)
     SendRead(19, 0, 8);
     SendRead(20, 0, 1);
+    Start();
     const std::vector<uint8_t> first = Receive();
     const std::vector<uint8_t> second = Receive();
     ASSERT_FALSE(first.empty());
@@ -140,9 +157,11 @@ TEST_F(ReportLoopTest, ASilentTrackerSendsNothing) {
     m_tracker.SetFaults(faults);
     Start();
     SendRead(19, 0, 8);
+    // Taken (a wait for the loop itself, not for 300 ms to pass); then nothing comes.
+    ASSERT_TRUE(WaitForReportsTaken(1)) << "the command was taken all the same";
     EXPECT_TRUE(Receive(300).empty());
     EXPECT_EQ(Stop(), ReportLoop::End::Stopped);
-    EXPECT_EQ(m_loop->ReportsTaken(), 1u) << "the command was taken all the same";
+    EXPECT_EQ(m_loop->ReportsTaken(), 1u);
 }
 
 TEST_F(ReportLoopTest, AShortReportIsSentShort) {

@@ -344,6 +344,67 @@ TEST(LogTasks, ADownloadMayStartAgainOnceTheFlagIsUpEvenBeforeTheTick) {
     EXPECT_GT(test::ReadBytes(second).size(), kCsvHeader.size());
 }
 
+// The window and the worker's side as one form, as on the screen. It holds the download's
+// worker just after it has given its button back, until the window next looks at that
+// button: a click then reaches the handler while the worker has still to raise its flag.
+class HandBackForm : public test::MemoryForm {
+public:
+    void SetEnabled(int id, bool enabled) override {
+        MemoryForm::SetEnabled(id, enabled);
+        if (id == ctl::GetGpsLogButton && enabled && std::this_thread::get_id() != m_window &&
+            !m_held.exchange(true)) {
+            handedBack.Open();
+            looked.Wait();
+        }
+    }
+    bool IsEnabled(int id) override {
+        const bool enabled = MemoryForm::IsEnabled(id);
+        if (id == ctl::GetGpsLogButton && std::this_thread::get_id() == m_window) {
+            looked.Open();
+        }
+        return enabled;
+    }
+    Latch handedBack;
+    Latch looked;
+
+private:
+    const std::thread::id m_window = std::this_thread::get_id();
+    std::atomic<bool> m_held{false};
+};
+
+TEST(LogTasks, AClickOnTheButtonItsWorkerGaveBackStartsTheNextDownloadBeforeTheFlag) {
+    test::SimRig rig(LogOf(2));
+    HandBackForm form;
+    CLangTable table = test::ButtonTable();
+    test::TempDir dir;
+    LogTasks tasks(rig.Link(), form, form, rig.ui, table);
+    struct Release {
+        HandBackForm& form;
+        LogTasks& tasks;
+        ~Release() {
+            form.looked.Open();  // never leave the worker held when the test ends early
+            tasks.Shutdown();
+        }
+    } release{form, tasks};
+
+    rig.ui.QueueDialogAnswer(dir.File("first.csv"));
+    tasks.OnGetGpsLog();
+    ASSERT_TRUE(form.handedBack.Wait());
+    ASSERT_EQ(g_logDownloadDone.load(), 0) << "the worker is held before its flag";
+
+    rig.ui.QueueDialogAnswer(dir.File("second.csv"));
+    tasks.OnGetGpsLog();  // the user's click on the enabled button
+    EXPECT_EQ(form.Timers().size(), 2u) << "the click was taken, not dropped";
+    ASSERT_TRUE(test::WaitForFlag(g_logDownloadDone));
+    tasks.OnTimer(2);
+    EXPECT_TRUE(form.IsEnabled(ctl::GetGpsLogButton));
+    EXPECT_EQ(form.GetText(ctl::GetGpsLogButton), u"Get GPS Log");
+    EXPECT_FALSE(tasks.IsRunning());
+    EXPECT_EQ(rig.ui.Events().size(), 2u) << "two save dialogs, no message";
+    EXPECT_GT(test::ReadBytes(dir.File("second.csv")).size(), kCsvHeader.size());
+    EXPECT_EQ(test::ReadBytes(dir.File("first.csv")), test::ReadBytes(dir.File("second.csv")));
+}
+
 // ---- a caption the text table lacks ----
 
 TEST(LogTasks, MissingDownloadCaptionLeavesTheButtonToItsWorker) {
@@ -479,7 +540,7 @@ TEST(LogTasksShutdown, StopsADownloadWaitingForAReplyAndKeepsEveryLineWritten) {
     const auto before = w.worker.Snapshot(ctl::GetGpsLogButton);
     w.tasks.OnGetGpsLog();
     w.tasks.OnEraseGpsLog();
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms);  // looking for nothing: can miss a late call, never fail
     EXPECT_EQ(w.worker.Snapshot(ctl::GetGpsLogButton).enabledHistory, before.enabledHistory);
     EXPECT_EQ(w.window.Timers().size(), 1u);
 }

@@ -144,7 +144,9 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits, on the real clock, until `flag` is up; false after `limit`.
+// Waits, on the real clock, until `flag` is up; false after `limit` (a bound against a
+// hang). Sound only after the click handler that puts the flag down has run: the flag is
+// then the worker's own. docs/testing.md has the rules.
 inline bool WaitForFlag(const std::atomic<int>& flag,
                         std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto until = std::chrono::steady_clock::now() + limit;

@@ -32,7 +32,9 @@ using nlohmann::json;
 using sim::LogRecordBytes;
 using test::HeadlessBrowser;
 
-constexpr auto kDrawLimit = std::chrono::seconds(20);
+// A bound against a page that never draws, never a measurement (the waits end as the page
+// draws): far beyond what a loaded machine needs.
+constexpr auto kDrawLimit = std::chrono::seconds(60);
 constexpr const char* kTiles = "https://tile.openstreetmap.org/";
 
 // ---- the CSV, read on its own ----

@@ -73,6 +73,10 @@ std::string HidrawNodeOfSerial(const std::string& serial) {
     return {};
 }
 
+bool WaitUntilNoNodeOfSerial(const std::string& serial) {
+    return WaitFor([&] { return HidrawNodeOfSerial(serial).empty(); }, kNodeWait);
+}
+
 GadgetHost::GadgetHost(sim::SimTracker& tracker, std::string udc)
     : m_tracker(tracker), m_udc(std::move(udc)), m_gadget(m_tree, [this] {
           gadget::GadgetSettings settings;
@@ -95,6 +99,10 @@ bool GadgetHost::Plug(std::string& error) {
             return false;
         }
         m_created = true;
+    }
+    if (!WaitUntilNoNodeOfSerial(m_udc)) {
+        error = "the host still shows the node of an earlier gadget on " + m_udc;
+        return false;
     }
     const auto bound = SteadyTime::now();
     {

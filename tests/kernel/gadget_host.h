@@ -66,4 +66,10 @@ private:
 // The hidraw node whose HID device has the serial number (uniq) `serial`, if any now.
 std::string HidrawNodeOfSerial(const std::string& serial);
 
+// Waits until the host shows no hidraw node for `serial`: a gadget unbound from its
+// controller is taken down by the host a moment later, on the host's own time. A new gadget
+// on that controller waits for this first, so the node it then waits for is its own and
+// never the one before it that is still going. False after the bound (20 s).
+bool WaitUntilNoNodeOfSerial(const std::string& serial);
+
 }  // namespace quarnel::test

@@ -260,7 +260,10 @@ TEST_F(RealUsbStack, TheTrackerProgramTakesItsGadgetDownOnSigterm) {
     const std::string node = tracker.HidrawNode();
     EXPECT_EQ(tracker.Stop(), 0) << tracker.Output();
     EXPECT_FALSE(tracker.GadgetPresent());
-    EXPECT_FALSE(std::filesystem::exists(node)) << "the host saw the tracker unplugged";
+    // The host takes the device down on its own time after the unbind: a wait for that,
+    // not a look at a moment that may come first.
+    EXPECT_TRUE(WaitUntilNoNodeOfSerial("dummy_udc.2")) << "the host saw the tracker unplugged";
+    EXPECT_FALSE(std::filesystem::exists(node));
     sim::SimState saved;
     ASSERT_TRUE(sim::LoadSimState(m_dir.File("real/saved.json"), saved, error)) << error;
     EXPECT_EQ(saved.items, sim::DemoState().items);
@@ -438,6 +441,11 @@ TEST_F(RealUsbFleet, TheStationWritesEachTrackerAsItIsPluggedIn) {
     EXPECT_EQ(m_trackers[0]->Stop(), 0);
     ASSERT_EQ(m_trackers.size(), 2u);
     m_trackers.erase(m_trackers.begin());
+    // The station notices the swap only by looking (every 200 ms) while no tracker is
+    // there, which it says nothing about: a race the test cannot close, won by a wide
+    // margin. The gap is the old node's going (waited for), a hand's 500 ms, and the new
+    // gadget's enumeration (1.5 s and more under emulation) before its node appears.
+    ASSERT_TRUE(WaitUntilNoNodeOfSerial("dummy_udc.0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a hand swapping boxes
     Start(0, StateOf(2));
     ASSERT_EQ(m_trackers.size(), 2u);

@@ -135,6 +135,10 @@ UsbTrackerProcess::~UsbTrackerProcess() {
 
 bool UsbTrackerProcess::Start(const Options& options, std::string& error) {
     m_options = options;
+    if (!WaitUntilNoNodeOfSerial(options.udc)) {
+        error = "the host still shows the node of an earlier gadget on " + options.udc;
+        return false;
+    }
     std::vector<std::string> args = {m_program.string(), "--udc", options.udc};
     for (const auto& [option, value] : {std::pair{"--state", options.statePath},
                                         std::pair{"--transcript", options.transcriptPath},

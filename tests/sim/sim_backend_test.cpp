@@ -104,6 +104,8 @@ TEST(SimBackend, CancelEventEndsARealTimeReadFromAnotherThread) {
     backend.AddTracker(tracker);
     auto reader = backend.Open("sim/tracker0", HidAccess::Read);
     CancelEvent cancel;
+    // Most likely while the read waits; a cancel that comes before the read starts ends it
+    // at once, which passes too. Nothing here can be waited for: the read is the test's.
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         cancel.Set();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,11 @@ namespace quarnel::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds kCallLimit{30};
+// Bounds against a browser that hangs, never measurements: a call is answered the moment the
+// browser has its answer. A loaded machine took more than 30 s to start the browser (its
+// first answer), so neither bound is anywhere near what a working browser needs.
+constexpr std::chrono::seconds kCallLimit{60};
+constexpr std::chrono::seconds kStartLimit{120};
 
 // A descriptor above the ones the browser is given (3 and 4), closed on exec.
 int High(int fd) {
@@ -119,7 +124,8 @@ bool HeadlessBrowser::Start(const std::filesystem::path& program, const Options&
         return false;
     }
     // The first answer shows the browser is listening.
-    const std::optional<nlohmann::json> version = Call("Browser.getVersion", {}, error, false);
+    const std::optional<nlohmann::json> version =
+        Call("Browser.getVersion", {}, error, false, kStartLimit);
     if (!version) {
         error = "the browser did not answer: " + error + "\n" + BrowserMessages();
         Stop();
@@ -226,8 +232,10 @@ void HeadlessBrowser::File(const nlohmann::json& event) {
     if (!m_sessionId.empty() && event.value("sessionId", "") != m_sessionId) {
         return;  // the browser's own events, or those of a page closed before
     }
-    if (method == "Page.loadEventFired") {
-        m_loaded = true;
+    if (method == "Page.lifecycleEvent") {
+        if (params.value("name", "") == "load") {
+            m_loadedLoaders.push_back(params.value("loaderId", ""));
+        }
     } else if (method == "Network.requestWillBeSent") {
         m_requests.push_back(params["request"].value("url", ""));
     } else if (method == "Runtime.exceptionThrown") {
@@ -255,6 +263,13 @@ void HeadlessBrowser::File(const nlohmann::json& event) {
 std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
                                                     const nlohmann::json& params,
                                                     std::string& error, bool page) {
+    return Call(method, params, error, page, kCallLimit);
+}
+
+std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
+                                                    const nlohmann::json& params,
+                                                    std::string& error, bool page,
+                                                    std::chrono::seconds limit) {
     const int id = m_nextId++;
     nlohmann::json message = {{"id", id}, {"method", method}, {"params", params}};
     if (page) {
@@ -267,7 +282,7 @@ std::optional<nlohmann::json> HeadlessBrowser::Call(const std::string& method,
     if (!Send(message, error)) {
         return std::nullopt;
     }
-    const auto until = Clock::now() + kCallLimit;
+    const auto until = Clock::now() + limit;
     for (;;) {
         std::optional<nlohmann::json> reply = Receive(until, error);
         if (!reply) {
@@ -294,7 +309,7 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
     }
     m_requests.clear();
     m_scriptErrors.clear();
-    m_loaded = false;
+    m_loadedLoaders.clear();
 
     const auto target = Call("Target.createTarget", {{"url", "about:blank"}}, error, false);
     if (!target) {
@@ -311,6 +326,11 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
         if (!Call(domain, nlohmann::json::object(), error)) {
             return false;
         }
+    }
+    // The load of the new tab's about:blank may still be reported now: the wait below is for
+    // the load of this navigation's own document, known by its loader.
+    if (!Call("Page.setLifecycleEventsEnabled", {{"enabled", true}}, error)) {
+        return false;
     }
     // Offline as the page sees it: the network lets nothing through and navigator.onLine is
     // false. Chromium 150 drops network emulation at every navigation, so the page's
@@ -338,8 +358,10 @@ bool HeadlessBrowser::Open(const std::string& url, std::string& error, bool navi
         error = "cannot open " + url + ": " + (*navigated)["errorText"].dump();
         return false;
     }
+    const std::string loader = navigated->value("loaderId", "");
     const auto until = Clock::now() + kCallLimit;
-    while (!m_loaded) {
+    while (std::find(m_loadedLoaders.begin(), m_loadedLoaders.end(), loader) ==
+           m_loadedLoaders.end()) {
         if (!Receive(until, error)) {
             error = "waiting for " + url + " to load: " + error;
             return false;

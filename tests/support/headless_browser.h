@@ -42,7 +42,8 @@ public:
     // Starts `program`; false, with the reason, when it does not answer.
     bool Start(const std::filesystem::path& program, const Options& options, std::string& error);
 
-    // Opens `url` in a new tab (closing the one before) and waits for its load event.
+    // Opens `url` in a new tab (closing the one before) and waits for the load event of the
+    // document this navigation made (never that of the tab's first, blank page).
     // `navigatorOffline`: the page is told the browser is offline (navigator.onLine false)
     // and the browser refuses its network requests.
     bool Open(const std::string& url, std::string& error, bool navigatorOffline = false);
@@ -51,7 +52,9 @@ public:
     // with the reason, when it throws or the browser does not answer.
     std::optional<nlohmann::json> Evaluate(const std::string& expression, std::string& error);
 
-    // Waits until `expression` is true in the page, looking every few milliseconds.
+    // Waits until `expression` is true in the page, looking every few milliseconds; `limit`
+    // is a bound against a hang. The expression must be false before the action it waits
+    // for (docs/testing.md).
     bool WaitFor(const std::string& expression, std::chrono::milliseconds limit,
                  std::string& error);
 
@@ -72,6 +75,8 @@ public:
                                        std::string& error, bool page = true);
 
 private:
+    std::optional<nlohmann::json> Call(const std::string& method, const nlohmann::json& params,
+                                       std::string& error, bool page, std::chrono::seconds limit);
     bool Send(const nlohmann::json& message, std::string& error);
     // Reads one message (waiting up to `until`) and files its events; nothing on time-out.
     std::optional<nlohmann::json> Receive(std::chrono::steady_clock::time_point until,
@@ -85,7 +90,7 @@ private:
     std::string m_buffer;
     int m_nextId = 1;
     std::string m_targetId, m_sessionId;
-    bool m_loaded = false;
+    std::vector<std::string> m_loadedLoaders;  // documents of the open page that fired load
     std::filesystem::path m_messages;
     std::vector<std::string> m_requests;
     std::vector<std::string> m_scriptErrors;

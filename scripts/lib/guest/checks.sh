@@ -54,7 +54,9 @@ first_contact() {
     "$bin/quarnel-usb-tracker" --udc dummy_udc.0 &
     local tracker=$!
     local i
-    for ((i = 0; i < 100; ++i)); do
+    # Up to 30 s (the node takes 1.5 to 2 s under emulation, longer on a loaded host): a
+    # bound against a hang, which costs nothing once the node is there.
+    for ((i = 0; i < 300; ++i)); do
         ls /dev/hidraw* >/dev/null 2>&1 && break
         sleep 0.1
     done

@@ -6,12 +6,21 @@
 # USB gadget on dummy_hcd's controllers and the kernel's usbhid and hidraw drivers present
 # it to the unmodified programs. Builds what the machine runs, runs every check in
 # scripts/lib/guest/checks.sh there, and prints their outcomes.
+# The Windows programs run there too, under Wine, whose HID driver reads the same hidraw
+# nodes (scripts/lib/guest/wine-checks.sh): their build (build/windows, with Qt for
+# Windows from the cache or built once) and a Wine prefix made here
+# (scripts/lib/wine-guest.sh).
 # Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
+#                              [--windows-full | --no-windows]
 #        scripts/kernel-test.sh --campaign N [--seed S] [--from K]
-# --filter runs only the test cases that match (while working on them). Every run ends
-# with a short random fault campaign (tests/kernel/campaign_main.cpp); --campaign runs N
-# trials of it alone, from the seed S (a new one when none is given, printed), starting at
-# trial K: a failed trial is replayed with --campaign 1 --seed S --from K.
+# --filter runs only the test cases that match (while working on them). The Windows
+# programs run their quick set by default (CI's: every command and fault but those that
+# move a whole firmware image or log, which take minutes each under Wine here);
+# --windows-full runs every case and the Windows figures, --no-windows none. Every run
+# ends with a short random fault campaign (tests/kernel/campaign_main.cpp); --campaign runs
+# N trials of it alone (without the Windows programs), from the seed S (a new one when none
+# is given, printed), starting at trial K: a failed trial is replayed with --campaign 1
+# --seed S --from K.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +32,8 @@ campaign=16
 campaign_only=0
 seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
 from=1
-usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] | --campaign N [--seed S] [--from K]"
+usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K]"
+windows=quick
 while (($#)); do
     case $1 in
     --controllers)
@@ -47,6 +57,14 @@ while (($#)); do
         from=$2
         shift 2
         ;;
+    --no-windows)
+        windows=none
+        shift
+        ;;
+    --windows-full)
+        windows=full
+        shift
+        ;;
     *)
         echo "$usage" >&2
         exit 2
@@ -57,15 +75,20 @@ if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ ]];
     echo "$usage" >&2
     exit 2
 fi
+# A campaign alone is the Linux programs' only.
+if ((campaign_only)); then
+    windows=none
+fi
 
-scripts/install-deps.sh window tests vm
+scripts/install-deps.sh window tests vm windows
 source scripts/lib/cache.sh
 source scripts/lib/test-kernel.sh
 
 build=build/default
 [[ -f $build/build.ninja ]] || cmake --preset default
 nice -n 5 cmake --build "$build" --target quarnelctl quarnel-usb-tracker kernel_tests kernel_program_tests \
-    kernel_window_tests kernel_bench kernel_campaign
+    kernel_window_tests kernel_bench kernel_campaign kernel_wine_tests kernel_wine_program_tests \
+    kernel_wine_window_tests kernel_wine_bench
 
 kernel=$(test_kernel_fetch)
 release=$(cat "$kernel/release")
@@ -86,9 +109,18 @@ done
 share() {
     echo "-virtfs local,path=$1,mount_tag=$2,security_model=none,multidevs=remap${3:+,$3}"
 }
+windows_shares=
+if [[ $windows != none ]]; then
+    source scripts/lib/wine-guest.sh
+    wine_guest_prepare
+    windows_shares="$(share "$wine_guest_prefix_dir" wineprefix readonly=on)"
+    windows_shares+=" $(share "$wine_guest_udev_dir" udev readonly=on)"
+fi
 # A paravirtual /dev/kvm here cannot run this kernel; software emulation boots it in
-# seconds. The time limit only stops a machine that hangs: emulation on a loaded host may
-# take three times as long as on a quiet one, and that must not fail the run.
+# seconds. With SMAP emulated, every Wine process oopses this kernel (at an iretq of Wine's
+# return from a system call); the Linux checks do not care. The time limit only stops a
+# machine that hangs: emulation on a loaded host may take three times as long as on a
+# quiet one, and that must not fail the run.
 echo "kernel-test: booting $release with $controllers USB device controllers"
 echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $seed"
 # The checks take some four minutes on a loaded host; a trial at most two (an erase that
@@ -96,13 +128,15 @@ echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $se
 limit=$((campaign_only ? 300 : 900))
 limit=$((limit + campaign * 150))
 status=0
+declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
 # shellcheck disable=SC2046
-timeout $limit qemu-system-x86_64 -accel tcg -cpu max -m 1024 -smp 2 -nographic -no-reboot \
+timeout $((limit + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
+    -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
-    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.campaign_only=$campaign_only" \
+    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.campaign_only=$campaign_only" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \
     $(share "$kernel/tree" kmods readonly=on) $(share "$root" src readonly=on) \
-    $(share "$work/out" out) >"$work/console.log" 2>&1 || status=$?
+    $(share "$work/out" out) $windows_shares >"$work/console.log" 2>&1 || status=$?
 if ((status != 0)); then
     echo "kernel-test: the machine did not power off by itself (status $status)" >&2
     tail -n 40 "$work/console.log" >&2
@@ -126,4 +160,8 @@ echo "kernel-test: every check passed"
 if [[ -s $work/out/kernel_bench.json ]]; then
     echo "kernel-test: the real USB stack against the in-process tracker"
     scripts/lib/kernel-bench-summary.py "$work/out/kernel_bench.json"
+fi
+if [[ -s $work/out/kernel_wine_bench.json ]]; then
+    echo "kernel-test: the Windows build under Wine against the Linux build, same gadget"
+    scripts/lib/kernel-bench-summary.py "$work/out/kernel_wine_bench.json"
 fi

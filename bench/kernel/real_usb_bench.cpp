@@ -11,77 +11,32 @@
 //   vs_frame_model   real stack / in-process on the 1 ms USB frame model
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
-#include "device/hid_cmd.h"
 #include "device/hidapi_backend.h"
-#include "form/command_context.h"
-#include "kernel/gadget_host.h"
+#include "kernel/bench_gadget.h"
 #include "params/param_catalogue.h"
-#include "params/param_commands.h"
 #include "sim/sim_backend.h"
-#include "sim/sim_state.h"
-#include "sim/sim_tracker.h"
+#include "support/command_timing.h"
 #include "support/item_read.h"
-#include "support/memory_form.h"
-#include "support/recording_ui.h"
 
 namespace quarnel {
 namespace {
 
-using SteadyTime = std::chrono::steady_clock;
-
-double SecondsSince(SteadyTime::time_point start) {
-    return std::chrono::duration<double>(SteadyTime::now() - start).count();
-}
-
+using bench::BenchGadget;
+using bench::kTrimEvery;
 using test::PutItemRead;
-
-// The transcript would grow with every report; the benchmarks do not read it.
-constexpr int64_t kTrimEvery = 1024;
-
-// One gadget tracker for the whole run: each bind costs the host a second or two.
-struct Gadget {
-    sim::SimTracker tracker{sim::DemoState()};
-    test::GadgetHost host{tracker};
-    std::string error;
-    bool plugged = false;
-
-    static Gadget* Get(benchmark::State& state) {
-        if (const char* why = test::GadgetHost::SkipReason()) {
-            state.SkipWithError(why);
-            return nullptr;
-        }
-        static Gadget gadget;
-        if (!gadget.plugged && gadget.error.empty()) {
-            gadget.plugged = gadget.host.Plug(gadget.error);
-        }
-        if (!gadget.plugged) {
-            state.SkipWithError(gadget.error.c_str());
-            return nullptr;
-        }
-        return &gadget;
-    }
-};
+using test::SecondsSince;
 
 // Seconds per transaction for `n` item reads over `link`; -1 when one failed.
 double TimeTransactions(DeviceLink link, sim::SimTracker& tracker, int64_t n) {
-    CHidCmd cmd(link);
-    if (cmd.m_io.Open() != 1) {
-        return -1;
-    }
-    PutItemRead(link.areas, 8);
-    const auto start = SteadyTime::now();
-    for (int64_t i = 0; i < n; ++i) {
-        if (!Transact(cmd, kReadPolicy)) {
-            return -1;
-        }
-        if ((i + 1) % kTrimEvery == 0) {
+    return test::TimeItemReads(link, n, [&tracker](int64_t done) {
+        if (done % kTrimEvery == 0) {
             tracker.ClearTranscript();
         }
-    }
-    return SecondsSince(start) / static_cast<double>(n);
+    });
 }
 
 // What `timed` measures (a time in seconds) for the same model in-process, replies at once
@@ -96,7 +51,7 @@ double InProcess(bool usbFrames, Timed timed) {
 }
 
 void BM_TransactionOnRealUsb(benchmark::State& state) {
-    Gadget* gadget = Gadget::Get(state);
+    BenchGadget* gadget = BenchGadget::Get(state);
     if (gadget == nullptr) {
         return;
     }
@@ -110,7 +65,7 @@ void BM_TransactionOnRealUsb(benchmark::State& state) {
     }
     PutItemRead(areas, 8);
     int64_t n = 0;
-    const auto start = SteadyTime::now();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!Transact(cmd, kReadPolicy)) {
             state.SkipWithError("a transaction on the real stack failed");
@@ -133,30 +88,16 @@ void BM_TransactionOnRealUsb(benchmark::State& state) {
 }
 BENCHMARK(BM_TransactionOnRealUsb)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
-struct CommandRig {
-    explicit CommandRig(DeviceLink deviceLink) : link(deviceLink) { form.AddModeItems(); }
-    CommandContext Context() { return {link, form, ui}; }
-
-    DeviceLink link;
-    test::MemoryForm form;
-    test::RecordingUi ui;
-    ParamState params;
-};
-
 // Seconds for one Get Parameter over `link`; -1 when it did not run every read.
 double TimeGetParameter(DeviceLink link, sim::SimTracker& tracker) {
-    CommandRig rig(link);
-    CommandContext ctx = rig.Context();
     const uint64_t before = tracker.CommandsTaken();
-    const auto start = SteadyTime::now();
-    GetParameter(ctx, rig.params);
-    const double took = SecondsSince(start);
+    const double took = test::TimeGetParameter(link);
     tracker.ClearTranscript();
-    return tracker.CommandsTaken() - before == ReadTransactionCount() ? took : -1;
+    return took >= 0 && tracker.CommandsTaken() - before == ReadTransactionCount() ? took : -1;
 }
 
 void BM_GetParameterOnRealUsb(benchmark::State& state) {
-    Gadget* gadget = Gadget::Get(state);
+    BenchGadget* gadget = BenchGadget::Get(state);
     if (gadget == nullptr) {
         return;
     }

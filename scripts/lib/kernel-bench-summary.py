@@ -23,7 +23,8 @@ def main() -> int:
             print(f"{run['run_name']}: {run.get('error_message', 'failed')}")
             return 1
         counters = figures.setdefault(run["run_name"], {})
-        for key in ("vs_in_process", "vs_frame_model", "real_us"):
+        for key in ("vs_in_process", "vs_frame_model", "real_us", "vs_linux", "windows_us",
+                    "linux_us"):
             if key in run:
                 counters.setdefault(key, []).append(float(run[key]))
     if not figures:

@@ -21,15 +21,11 @@ using test::FormFixture;
 using test::RecordingUi;
 using test::SimRig;
 
-void Click(FormFixture& f, int id) {
-    QTest::mouseClick(f.C(id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-}
-
 TEST(Commands, GetParameterFillsTheFormFromTheTracker) {
     SimRig rig;
     FormFixture f(rig.Link());
     ASSERT_TRUE(f.Show());
-    Click(f, ctl::GetParameterButton);
+    f.Click(ctl::GetParameterButton);
     ASSERT_FALSE(f.ui.Messages().empty());
     EXPECT_EQ(f.ui.Messages().back(), msg::kGetFinish);
     EXPECT_EQ(rig.tracker.CommandsTaken(), 53u);
@@ -40,7 +36,7 @@ TEST(Commands, GetParameterFillsTheFormFromTheTracker) {
 TEST(Commands, SetParameterWithoutATrackerSaysSo) {
     FormFixture f;
     ASSERT_TRUE(f.Show());
-    Click(f, ctl::SetParameterButton);
+    f.Click(ctl::SetParameterButton);
     ASSERT_FALSE(f.ui.Messages().empty());
     EXPECT_EQ(f.ui.Messages().back(), msg::kUsbConnectFailure);
 }
@@ -49,7 +45,7 @@ TEST(Commands, SetDefaultRestoresTheFactorySettings) {
     SimRig rig;
     FormFixture f(rig.Link());
     ASSERT_TRUE(f.Show());
-    Click(f, ctl::SetDefaultButton);
+    f.Click(ctl::SetDefaultButton);
     EXPECT_EQ(rig.tracker.FactoryResets(), 1u);
 }
 
@@ -58,7 +54,7 @@ TEST(Commands, UpdateAsksForTheImageOnceTheTrackerIsFound) {
     FormFixture f(rig.Link());
     ASSERT_TRUE(f.Show());
     const size_t before = f.ui.Events().size();
-    Click(f, ctl::UpdateButton);  // the recorder cancels the dialog
+    f.Click(ctl::UpdateButton);  // the recorder cancels the dialog
     const auto events = f.ui.Events();
     ASSERT_EQ(events.size(), before + 1);
     EXPECT_EQ(events[before].kind, RecordingUi::Event::OpenDialog);
@@ -71,13 +67,13 @@ TEST(Commands, AddressModeBoxesFollowTheirRuleAfterTheClick) {
     FormFixture f;
     ASSERT_TRUE(f.Show());
     f.form->SetChecked(ctl::UdpCheck, true);
-    Click(f, ctl::TcpCheck);
+    f.Click(ctl::TcpCheck);
     EXPECT_TRUE(f.form->IsChecked(ctl::TcpCheck));
     EXPECT_FALSE(f.form->IsChecked(ctl::UdpCheck));
     // A second click leaves TCP on: exactly one of the two is checked.
-    Click(f, ctl::TcpCheck);
+    f.Click(ctl::TcpCheck);
     EXPECT_TRUE(f.form->IsChecked(ctl::TcpCheck));
-    Click(f, ctl::UdpCheck);
+    f.Click(ctl::UdpCheck);
     EXPECT_FALSE(f.form->IsChecked(ctl::TcpCheck));
     EXPECT_TRUE(f.form->IsChecked(ctl::UdpCheck));
 }

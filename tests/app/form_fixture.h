@@ -52,6 +52,8 @@ public:
     }
 
     QWidget* C(int id) const { return form->Control(id); }
+    // A left click near the control's top left corner, inside every control of the form.
+    void Click(int id) { QTest::mouseClick(C(id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
 
     NoDeviceBackend backend;
     SteadyClock clock;

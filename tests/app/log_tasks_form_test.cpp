@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(f.Show());
         ASSERT_TRUE(f.ui.Events().empty());
     }
-    void Click(int id) { QTest::mouseClick(f.C(id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
+    void Click(int id) { f.Click(id); }
 
     // Waits for what the download started by the last click causes itself: its save dialog
     // (the first event after `eventsBefore`), then its flag up (the click put it down) and

@@ -27,8 +27,8 @@ std::string ReadAll(const std::filesystem::path& file) {
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& outFile,
-            const std::filesystem::path& errFile) {
-    return SpawnProgram(args, outFile.string(), errFile.string());
+            const std::filesystem::path& errFile, const std::filesystem::path& workDir = {}) {
+    return SpawnProgram(args, outFile.string(), errFile.string(), workDir.string());
 }
 
 // Waits for `pid` until `deadline`; its exit status (-1 after a signal), or nothing yet.
@@ -58,12 +58,12 @@ std::string ComparableOutput(std::string text, const std::string& folder) {
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
-                      std::chrono::seconds limit) {
+                      std::chrono::seconds limit, const std::filesystem::path& workDir) {
     ProgramRun run;
     const auto outFile = scratch / "program.out";
     const auto errFile = scratch / "program.err";
     const auto start = SteadyTime::now();
-    const pid_t pid = Spawn(argv, outFile, errFile);
+    const pid_t pid = Spawn(argv, outFile, errFile, workDir);
     if (pid <= 0) {
         run.err = "cannot start " + argv.at(0);
         return run;

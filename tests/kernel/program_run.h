@@ -27,11 +27,13 @@ struct ProgramRun {
     std::chrono::milliseconds took{0};
 };
 
-// Runs `argv` (argv[0] is the program's path) with standard input from /dev/null. Output
-// goes through files in `scratch`. A program still running after `limit` is killed: a
-// bound against a hang, not a measurement.
+// Runs `argv` (argv[0] is the program's path) with standard input from /dev/null, in
+// folder `workDir` (empty: this process's). Output goes through files in `scratch`. A
+// program still running after `limit` is killed: a bound against a hang, not a
+// measurement.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
-                      std::chrono::seconds limit = std::chrono::seconds(120));
+                      std::chrono::seconds limit = std::chrono::seconds(120),
+                      const std::filesystem::path& workDir = {});
 
 // A program started in the background, watched while it runs, and ended by a signal or by
 // itself.

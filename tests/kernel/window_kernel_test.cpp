@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "app/form_fixture.h"
+#include "app/form_readout.h"
 #include "device/hidapi_backend.h"
 #include "form/control_ids.h"
-#include "form/control_table.h"
 #include "form/messages.h"
 #include "kernel/gadget_host.h"
 #include "support/row_name.h"
@@ -22,25 +22,6 @@ namespace {
 
 using test::FormFixture;
 using test::GadgetHost;
-
-void Click(FormFixture& f, int id) {
-    QTest::mouseClick(f.C(id), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-}
-
-// Every edit's text and every check box's state, as the form shows them.
-std::vector<std::string> Shown(FormFixture& f) {
-    std::vector<std::string> shown;
-    for (const ControlSpec& c : ControlTable()) {
-        if (c.id != 0 && (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox ||
-                          c.kind == ControlKind::Label)) {
-            const std::u16string text = f.form->GetText(c.id);
-            shown.push_back(std::to_string(c.id) + "=" + std::string(text.begin(), text.end()));
-        } else if (c.kind == ControlKind::CheckBox) {
-            shown.push_back(std::to_string(c.id) + (f.form->IsChecked(c.id) ? "=on" : "=off"));
-        }
-    }
-    return shown;
-}
 
 struct Clicked {
     std::vector<std::string> messages;
@@ -54,11 +35,11 @@ Clicked ClickGetParameter(const DeviceLink& link, sim::SimTracker& tracker) {
     FormFixture f(link);
     EXPECT_TRUE(f.Show());
     tracker.ClearTranscript();
-    Click(f, ctl::GetParameterButton);
+    f.Click(ctl::GetParameterButton);
     for (const auto& m : f.ui.Messages()) {
         c.messages.push_back(std::string(m.begin(), m.end()));
     }
-    c.shown = Shown(f);
+    c.shown = test::ShownFields(*f.form);
     for (const sim::TranscriptEntry& e : tracker.Transcript()) {
         c.transcript.push_back(sim::TranscriptLine(e));
     }

@@ -17,13 +17,17 @@ extern char** environ;
 namespace quarnel::test {
 
 // Starts `args` (args[0] is the program's path) with standard input from /dev/null and its
-// standard output and error into the files named; its process, or 0 when it could not be
-// started. Whatever the test runner does with signals, the program starts as from a shell:
-// nothing blocked, Ctrl+C at its default.
+// standard output and error into the files named, in folder `workDir` (empty: this
+// process's); its process, or 0 when it could not be started. Whatever the test runner
+// does with signals, the program starts as from a shell: nothing blocked, Ctrl+C at its
+// default.
 inline pid_t SpawnProgram(std::vector<std::string> args, const std::string& outFile,
-                          const std::string& errFile) {
+                          const std::string& errFile, const std::string& workDir = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);

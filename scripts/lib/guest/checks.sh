@@ -96,6 +96,9 @@ record window-tests "$bin/kernel_window_tests" --gtest_output="xml:$out/kernel_w
 # The figures: the real stack against the in-process tracker, in this same machine.
 record bench "$bin/kernel_bench" --benchmark_out="$out/kernel_bench.json" --benchmark_out_format=json
 
+# The Windows programs under Wine, on the same stack.
+source "$src/scripts/lib/guest/wine-checks.sh"
+
 ((${QUARNEL_CAMPAIGN:-0} > 0)) && campaign "$QUARNEL_CAMPAIGN"
 
 dmesg >"$out/logs/kernel-messages.log"

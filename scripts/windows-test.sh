@@ -8,7 +8,9 @@
 #      (scripts/windows-sysroot.sh, once per machine), then the "windows" preset's build:
 #      Quarnel.exe, quarnel-demo.exe, quarnelctl.exe and every test program;
 #   2. Qt's DLLs and the offscreen and windows platform plugins beside them, and every test
-#      under Wine through ctest, the window's with Qt's offscreen plugin as on Linux;
+#      under Wine through ctest, the window's with Qt's offscreen plugin as on Linux, and
+#      those of the window's system menu on a virtual display, where Wine gives the window a
+#      system window of its own;
 #   3. quarnelctl.exe against quarnelctl built for Linux, on the simulated tracker: info,
 #      get, seal, set, log to CSV, GPX, KML and the map page, and info without a tracker
 #      (exit status 3) must give the same exit statuses, the same messages and the same
@@ -49,7 +51,9 @@ export WINEQT_QPA_PLATFORM=offscreen
 # start, not the test). Only a case that failed that way runs once more; a case that failed
 # with output failed, and is never run again.
 junit=$root/build/windows/tests.xml
-if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit"; then
+# The system menu's cases need a display (the next step); here they would only skip.
+on_a_display='^SystemMenu\.'
+if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit" -E "$on_a_display"; then
     if ! python3 scripts/lib/ctest-failures.py loud "$junit"; then
         echo "windows: tests failed under Wine (above)" >&2
         exit 1
@@ -64,6 +68,16 @@ if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit"; then
     # ctest takes a pattern: each name whole, its pattern characters taken literally.
     pattern=$(printf '%s\n' "${silent[@]}" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
     ctest --preset windows --output-junit "$junit.again" -R "^($pattern)\$"
+fi
+
+step "the window's system menu, on a virtual display"
+# Wine makes a window a system window of its own only where it has a display to draw on.
+menu_log=$root/build/windows/system-menu-tests.log
+xvfb-run -a ctest --preset windows --no-tests=error --output-on-failure -R "$on_a_display" |
+    tee "$menu_log"
+if grep -q '(Skipped)' "$menu_log"; then
+    echo "windows: the system menu's cases skipped on the virtual display" >&2
+    exit 1
 fi
 
 step "quarnelctl.exe against the Linux build"

@@ -3,10 +3,10 @@
 
 // The window's system menu on Windows: GetSystemMenu, and WM_SYSCOMMAND for our entries.
 #include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QAction>
-#include <QCoreApplication>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -31,15 +31,24 @@ std::wstring EntryText(const QAction& action) {
 
 }  // namespace
 
-struct SystemMenuEntries::Impl final : QAbstractNativeEventFilter {
+// The entries' command reaches the window as WM_SYSCOMMAND: posted when the user chooses an
+// entry, sent when a program does (Choose). Qt hands WM_SYSCOMMAND to an application's
+// native event filters only when it comes through the event loop, not when it is sent, so
+// the window's procedure is subclassed: that sees the message whichever way it comes.
+struct SystemMenuEntries::Impl final {
     QWidget& window;
     std::vector<QAction*> actions;
     bool added = false;
+    HWND subclassed = nullptr;
 
-    Impl(QWidget& w, std::vector<QAction*> a) : window(w), actions(std::move(a)) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
+    Impl(QWidget& w, std::vector<QAction*> a) : window(w), actions(std::move(a)) {}
+    ~Impl() {
+        if (subclassed != nullptr && IsWindow(subclassed)) {
+            RemoveWindowSubclass(subclassed, &Impl::WindowProc, kSubclassId);
+        }
     }
-    ~Impl() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    static constexpr UINT_PTR kSubclassId = 1;
 
     // The window's own system window, or null when it has none (the offscreen platform).
     HWND Window() const {
@@ -55,24 +64,37 @@ struct SystemMenuEntries::Impl final : QAbstractNativeEventFilter {
         return hwnd != nullptr ? GetSystemMenu(hwnd, FALSE) : nullptr;
     }
 
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
-        if (type != "windows_generic_MSG") {
-            return false;
+    // Watches the window's messages for our entries' commands; again if Qt made the window
+    // anew.
+    void Subclass(HWND hwnd) {
+        if (hwnd == subclassed) {
+            return;
         }
-        const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message != WM_SYSCOMMAND || msg->hwnd != Window()) {
-            return false;
+        if (SetWindowSubclass(hwnd, &Impl::WindowProc, kSubclassId,
+                              reinterpret_cast<DWORD_PTR>(this))) {
+            subclassed = hwnd;
         }
-        const UINT id = static_cast<UINT>(msg->wParam) & 0xFFF0u;
+    }
+
+    // Runs the action of our entry `command`; false for any other command.
+    bool Run(WPARAM command) {
+        const UINT id = static_cast<UINT>(command) & 0xFFF0u;
         for (size_t i = 0; i < actions.size(); ++i) {
             if (id == kFirstId + kIdStep * static_cast<UINT>(i)) {
-                // Queued: the system is still inside its menu loop here.
+                // Queued: the system may still be inside its menu loop here.
                 QMetaObject::invokeMethod(actions[i], &QAction::trigger, Qt::QueuedConnection);
-                *result = 0;
                 return true;
             }
         }
         return false;
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR, DWORD_PTR self) {
+        if (message == WM_SYSCOMMAND && reinterpret_cast<Impl*>(self)->Run(wParam)) {
+            return 0;
+        }
+        return DefSubclassProc(hwnd, message, wParam, lParam);
     }
 };
 
@@ -86,6 +108,7 @@ void SystemMenuEntries::Update() {
     if (menu == nullptr) {
         return;
     }
+    m_impl->Subclass(m_impl->Window());
     if (!m_impl->added) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         for (size_t i = 0; i < m_impl->actions.size(); ++i) {

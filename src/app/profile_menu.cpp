@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -68,8 +69,10 @@ std::optional<std::filesystem::path> DroppedFile(const QMimeData* mime) {
         !mime->urls().front().isLocalFile()) {
         return std::nullopt;
     }
-    const QByteArray local = QFile::encodeName(mime->urls().front().toLocalFile());
-    return std::filesystem::path(local.toStdString());
+    // The name as the system writes it (backslashes on Windows), from UTF-8: a narrow
+    // string would be read in the Windows code page, which loses most scripts.
+    const QString local = QDir::toNativeSeparators(mime->urls().front().toLocalFile());
+    return os::PathFromUtf8(local.toStdString());
 }
 
 // Where a menu asked for with the keyboard opens: at the text cursor of an edit field, at

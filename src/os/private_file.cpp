@@ -78,6 +78,13 @@ bool WritePrivateFile(const std::filesystem::path& target, std::string_view byte
     if (ok && !ReplaceByRename(temp, path)) {
         ok = false;
         error = errno;
+        if (!exists && error == EACCES) {
+            // Something is there that the system's stat did not show and that cannot be
+            // replaced: a device as Wine shows /dev/full or /dev/null to a Windows
+            // program. Written to as it is, it says what is wrong, or takes the bytes.
+            Remove(temp);
+            return WriteThrough(path, bytes);
+        }
     }
     if (!ok) {
         Remove(temp);

@@ -136,9 +136,8 @@ bool WritePrivateFile(const std::filesystem::path& path, std::string_view bytes,
         return true;
     }
     const int code = errno;
-    // Where no file was, the new one could not be made in its folder: that folder is what
-    // the user has to look at.
-    if (!existed) {
+    // A missing folder is what the user has to look at.
+    if (!existed && code == ENOENT) {
         const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
         error = Describe(folder, "create a file in", code);
     } else {

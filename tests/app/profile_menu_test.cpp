@@ -385,7 +385,9 @@ TEST_F(ProfileWindow, ADroppedForeignFileIsRefusedWithItsName) {
     std::unique_ptr<QMimeData> mime(Files({dir / "photo.png"}));
     ASSERT_TRUE(DragAndDrop(f.C(ctl::ApnEdit), mime.get()));
     ASSERT_TRUE(test::WaitUntil([&] { return !f.ui.Messages().empty(); }));
-    EXPECT_TRUE(Holds(f.ui.Messages().back(), (dir / "photo.png").string() + ":"));
+    // The name as the system writes it: the folder may come with '/' on Windows.
+    const std::string name = std::filesystem::path(dir / "photo.png").make_preferred().string();
+    EXPECT_TRUE(Holds(f.ui.Messages().back(), name + ":")) << test::Narrow(f.ui.Messages().back());
     EXPECT_EQ(Form(), before);
 }
 

@@ -47,10 +47,13 @@ step "tests under Wine"
 wine_init build/windows/wine-prefix
 # Wine hands Qt's variables to a program only under a WINE prefix.
 export WINEQT_QPA_PLATFORM=offscreen
-# Now and then Wine ends a test program at its start, before it has written anything (Wine's
-# start, not the test). Only a case that failed that way runs once more; a case that failed
-# with output failed, and is never run again.
+# Now and then Wine ends a test program at its start, before it has written anything of its
+# own (Wine's start, not the test). Only a case that failed that way runs once more; a case
+# that failed with output of its own failed, and is never run again. The held wineserver
+# takes away the commonest such end (a server leaving as a program starts).
 junit=$root/build/windows/tests.xml
+wine_server_hold
+trap wine_server_release EXIT
 # The system menu's cases need a display (the next step); here they would only skip.
 on_a_display='^SystemMenu\.'
 if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit" -E "$on_a_display"; then
@@ -63,12 +66,15 @@ if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit" -E "$o
         echo "windows: ctest failed without a failed case" >&2
         exit 1
     fi
-    echo "windows: Wine ended ${#silent[@]} test program(s) at their start, with no output;" \
+    echo "windows: Wine ended ${#silent[@]} test program(s) at their start;" \
         "running them once more: ${silent[*]}"
     # ctest takes a pattern: each name whole, its pattern characters taken literally.
     pattern=$(printf '%s\n' "${silent[@]}" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')
     ctest --preset windows --output-junit "$junit.again" -R "^($pattern)\$"
 fi
+
+wine_server_release
+trap - EXIT
 
 step "the window's system menu, on a virtual display"
 # Wine makes a window a system window of its own only where it has a display to draw on.

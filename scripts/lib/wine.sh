@@ -10,6 +10,9 @@
 #                        is the program's
 #   wine_wait            waits until the prefix's wineserver has ended, so that a next
 #                        run (for instance on another X display) starts afresh
+#   wine_server_hold     starts the prefix's wineserver and keeps it up until
+#                        wine_server_release: for many short programs in a row
+#   wine_server_release  ends it and waits until it has gone
 # A Windows program sees no QT_* variable: Wine passes Qt's variables on only with a WINE
 # prefix (WINEQT_QPA_PLATFORM=offscreen), or use Qt's options (-platform offscreen).
 
@@ -48,4 +51,17 @@ wine_run() {
 
 wine_wait() {
     "$QUARNEL_WINESERVER" -w
+}
+
+# A wineserver ends a few seconds after its last program. A program that starts in that
+# moment finds the server's socket but loses the server ("wine client error:0: recvmsg:
+# Connection reset by peer") and ends before its first line; a test suite starts hundreds
+# of programs in a row and meets that moment now and then.
+wine_server_hold() {
+    "$QUARNEL_WINESERVER" -p
+}
+
+wine_server_release() {
+    "$QUARNEL_WINESERVER" -k 2>/dev/null || true
+    wine_wait
 }

@@ -3,10 +3,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages, as a distribution would make and check them (the CI stage
 # "package"):
-#   1. dpkg-buildpackage -us -uc -b from debian/, in a copy of the tree in build/debian
-#      (the .debs land beside it), through the compiler cache, whose hit rate it prints;
-#   2. lintian --pedantic on them: any tag that debian/*.lintian-overrides does not
-#      explain fails;
+#   1. the source package (dpkg-source -b), then dpkg-buildpackage -us -uc -b from
+#      debian/, in a copy of the tree in build/debian (the .dsc and .debs land beside it),
+#      through the compiler cache, whose hit rate it prints;
+#   2. lintian --pedantic on the source and binary packages: any tag that
+#      debian/*.lintian-overrides does not explain fails;
 #   3. the desktop entry and the AppStream metadata against their own validators;
 #   4. autopkgtest (the null server: on this machine) runs debian/tests on them, which
 #      installs them;
@@ -36,6 +37,11 @@ rm -rf "$out"
 mkdir -p "$src"
 # What git knows of, committed or not: the package is built from the tree as it is.
 git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$src" --
+# The source package first, while the copy holds nothing but the tree.
+(cd "$out" && dpkg-source -b "quarnel-$version" >dpkg-source.log 2>&1) || {
+    cat "$out/dpkg-source.log" >&2
+    exit 1
+}
 # Each compile's outcome, logged for this build alone (the cache's own counters are shared
 # with every other build on the machine).
 export CCACHE_STATSLOG=$PWD/$out/ccache-stats.log
@@ -60,7 +66,8 @@ for deb in "${debs[@]}"; do
 done
 
 step "lintian --pedantic"
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" \
+    "$out/quarnel_$version.dsc"
 
 step "desktop entry and AppStream metadata"
 desktop-file-validate packaging/io.github.quarnel.quarnel.desktop

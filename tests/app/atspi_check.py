@@ -287,7 +287,15 @@ def run_language(check, demo, source_dir, language, ids):
         # to the accessibility bus.
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         process = subprocess.Popen([os.path.join(folder, os.path.basename(demo))], env=env)
-        app = wait_for(find_app, 60)
+        # Until the window is on the bus, or the program has ended without it.
+        app = wait_for(lambda: find_app() or process.poll() is not None, 60)
+        if process.poll() is not None:
+            check.expect(
+                False,
+                "%s: quarnel-demo ended (status %d) before its window appeared"
+                % (language, process.returncode),
+            )
+            return
         window = app and wait_for(
             lambda: next((w for w in app if w is not None and w.name == WINDOW_TITLE and w.childCount > 50), None)
         )
@@ -313,6 +321,11 @@ def main(argv):
     demo, source_dir, languages = argv[1], argv[2], argv[3:]
     ids = control_ids(source_dir)
     check = Check()
+    # The accessibility bus starts its registry at the first question. Asked here, its
+    # daemons have made their X connections before the window starts, not while it does.
+    if wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None) is None:
+        print("FAIL: the accessibility registry did not answer", flush=True)
+        return 1
     for language in languages:
         run_language(check, demo, source_dir, language, ids)
     print("%d passed, %d failed" % (check.passed, check.failed), flush=True)

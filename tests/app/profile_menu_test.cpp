@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "form/messages.h"
 #include "form_fixture.h"
 #include "modal_watch.h"
+#include "profile/profile_file.h"
 #include "profile/profile_form.h"
 #include "profile/profile_samples.h"
 #include "profile/profile_write.h"
@@ -286,6 +288,12 @@ TEST_F(ProfileWindow, SaveOfAFormNeverReadLeavesTheTrackerOutOfTheHeader) {
     const std::string text = ReadBytes(dir / "typed.ini");
     EXPECT_NE(text.find("\nimei =\nfirmware =\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nread_at = 2024-06-01T12:00:00Z\n"), std::string::npos) << text;
+    // Without a tracker's identity it is still a profile that quarnelctl set and Open take.
+    std::string error;
+    const std::optional<CheckedProfile> checked =
+        LoadProfileFile(dir / "typed.ini", ChecksumRule::Enforce, error);
+    ASSERT_TRUE(checked.has_value()) << error;
+    EXPECT_TRUE(checked->Usable()) << text;
 }
 
 TEST_F(ProfileWindow, SaveSaysWhichValuesOpenAndSetWouldRefuse) {

@@ -12,9 +12,9 @@
 #      those of the window's system menu on a virtual display, where Wine gives the window a
 #      system window of its own;
 #   3. quarnelctl.exe against quarnelctl built for Linux, on the simulated tracker: info,
-#      get, seal, set, log to CSV, GPX, KML and the map page, and info without a tracker
-#      (exit status 3) must give the same exit statuses, the same messages and the same
-#      files byte for byte, written into folders named Ωmega and 日本;
+#      get, seal, diff, set --dry-run, set, log to CSV, GPX, KML and the map page, and info
+#      without a tracker (exit status 3) must give the same exit statuses, the same
+#      messages and the same files byte for byte, written into folders named Ωmega and 日本;
 #   4. the zip, quarnelctl-<version>-windows-x86_64.zip, in build/windows;
 #   5. the installer, built, installed, used and uninstalled under Wine
 #      (scripts/windows-installer.sh, on the same build).
@@ -122,6 +122,8 @@ for side in linux windows; do
     run "$dir" "$program" --demo info
     run "$dir" "$program" --demo get -o Ωmega/profile.ini
     run "$dir" "$program" seal 日本/edited.ini
+    run "$dir" "$program" --demo diff 日本/edited.ini
+    run "$dir" "$program" --demo set --dry-run 日本/edited.ini
     run "$dir" "$program" --demo --save-state 日本/state.json set 日本/edited.ini
     for format in csv gpx kml html; do
         run "$dir" "$program" --demo log "日本/trip.$format"

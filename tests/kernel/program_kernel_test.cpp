@@ -17,6 +17,7 @@
 #include "firmware/md5.h"
 #include "kernel/gadget_host.h"
 #include "kernel/program_run.h"
+#include "kernel/tracker_fleet.h"
 #include "sim/sim_fleet.h"
 #include "sim/sim_state.h"
 #include "support/row_name.h"
@@ -277,43 +278,7 @@ class RealUsbFleet : public RealUsbStack {
 protected:
     static constexpr size_t kTrackers = 4;
 
-    static sim::SimState StateOf(size_t index) {
-        sim::SimState state = sim::DemoState();
-        const std::string imei = sim::DemoImei(index);
-        state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
-        return state;
-    }
-
-    // Starts tracker `index` from `state` on dummy_udc.<index>.
-    void Start(size_t index, const sim::SimState& state) {
-        const std::string folder = "real/t" + std::to_string(index);
-        std::filesystem::create_directories(m_dir.File(folder));
-        std::string error;
-        ASSERT_TRUE(sim::SaveSimState(m_dir.File(folder + "/state.json"), state, error)) << error;
-        auto tracker = std::make_unique<UsbTrackerProcess>(USB_TRACKER_PATH, m_dir.File(folder));
-        UsbTrackerProcess::Options options;
-        options.udc = "dummy_udc." + std::to_string(index);
-        options.statePath = m_dir.File(folder + "/state.json");
-        options.saveStatePath = m_dir.File(folder + "/saved.json");
-        ASSERT_TRUE(tracker->Start(options, error)) << error;
-        m_trackers.push_back(std::move(tracker));
-    }
-
-    // Stops every tracker; each one's saved state.
-    std::vector<sim::SimState> StopAll() {
-        std::vector<sim::SimState> saved;
-        for (size_t i = 0; i < m_trackers.size(); ++i) {
-            EXPECT_EQ(m_trackers[i]->Stop(), 0) << m_trackers[i]->Output();
-            EXPECT_FALSE(m_trackers[i]->GadgetPresent());
-            sim::SimState state;
-            std::string error;
-            EXPECT_TRUE(sim::LoadSimState(m_dir.File("real/t" + std::to_string(i) + "/saved.json"),
-                                          state, error))
-                << error;
-            saved.push_back(std::move(state));
-        }
-        return saved;
-    }
+    static sim::SimState StateOf(size_t index) { return TrackerFleet::DemoStateOf(index); }
 
     ProgramRun Quarnelctl(const std::vector<std::string>& args) {
         std::vector<std::string> argv = Args(args, "real");
@@ -323,34 +288,23 @@ protected:
         return run;
     }
 
-    // The line of `text` that holds `needle`.
-    static std::string LineWith(const std::string& text, const std::string& needle) {
-        for (const std::string& line : Lines(text)) {
-            if (line.find(needle) != std::string::npos) {
-                return line;
-            }
-        }
-        return {};
-    }
-
-    std::vector<std::unique_ptr<UsbTrackerProcess>> m_trackers;
+    TrackerFleet m_fleet{USB_TRACKER_PATH, m_dir.File("real")};
 };
 
 TEST_F(RealUsbFleet, ListShowsEveryTrackerAtItsNodeWithItsImei) {
     for (size_t i = 0; i < kTrackers; ++i) {
-        Start(i, StateOf(i));
+        ASSERT_NO_FATAL_FAILURE(m_fleet.Start(i, StateOf(i)));
     }
-    ASSERT_EQ(m_trackers.size(), kTrackers);
     const ProgramRun run = Quarnelctl({"list"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), kTrackers) << run.out;
     for (size_t i = 0; i < kTrackers; ++i) {
         const std::string line = LineWith(run.out, sim::DemoImei(i));
-        EXPECT_EQ(line.rfind(m_trackers[i]->HidrawNode() + " ", 0), 0u)
-            << "tracker " << i << " at " << m_trackers[i]->HidrawNode() << ": " << run.out;
+        EXPECT_EQ(line.rfind(m_fleet[i].HidrawNode() + " ", 0), 0u)
+            << "tracker " << i << " at " << m_fleet[i].HidrawNode() << ": " << run.out;
         EXPECT_NE(line.find("TRV-G12 V1.40207"), std::string::npos) << line;
     }
-    StopAll();
+    m_fleet.StopAll();
 }
 
 TEST_F(RealUsbFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) {
@@ -360,17 +314,16 @@ TEST_F(RealUsbFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) {
         if (i == kUnplugged) {
             state.faults.unplugAfter = 30;
         }
-        Start(i, state);
+        ASSERT_NO_FATAL_FAILURE(m_fleet.Start(i, state));
     }
-    ASSERT_EQ(m_trackers.size(), kTrackers);
     const ProgramRun run = Quarnelctl({"set", "--all", "@in/profile.ini"});
     EXPECT_EQ(run.status, 10) << run.err;
-    const std::vector<sim::SimState> saved = StopAll();
+    const std::vector<sim::SimState> saved = m_fleet.StopAll();
     ASSERT_EQ(saved.size(), kTrackers);
 
     for (size_t i = 0; i < kTrackers; ++i) {
         // The summary's row for this tracker.
-        const std::string row = LineWith(run.out, m_trackers[i]->HidrawNode() + " ");
+        const std::string row = LineWith(run.out, m_fleet[i].HidrawNode() + " ");
         if (i == kUnplugged) {
             EXPECT_NE(row.find("failed (6): the tracker stopped answering"), std::string::npos)
                 << run.out;
@@ -387,13 +340,12 @@ TEST_F(RealUsbFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) {
 
 TEST_F(RealUsbFleet, LogAllSavesEveryTrackersLogUnderItsImei) {
     for (size_t i = 0; i < kTrackers; ++i) {
-        Start(i, StateOf(i));
+        ASSERT_NO_FATAL_FAILURE(m_fleet.Start(i, StateOf(i)));
     }
-    ASSERT_EQ(m_trackers.size(), kTrackers);
     std::filesystem::create_directories(m_dir.File("real/logs"));
     const ProgramRun run = Quarnelctl({"log", "--all", "@logs/{imei}.csv"});
     EXPECT_EQ(run.status, 0) << run.err;
-    StopAll();
+    m_fleet.StopAll();
 
     CliRig alone(sim::DemoState());
     ASSERT_EQ(alone.Run({"log", m_dir.File("sim/log.csv")}).status, 0);
@@ -416,27 +368,24 @@ TEST_F(RealUsbFleet, TheStationWritesEachTrackerAsItIsPluggedIn) {
     BackgroundProgram station(argv, m_dir.File("real/station"));
     ASSERT_TRUE(station.Started());
 
-    Start(0, StateOf(0));
+    ASSERT_NO_FATAL_FAILURE(m_fleet.Start(0, StateOf(0)));
     ASSERT_TRUE(station.WaitForOutput(sim::DemoImei(0) + "  OK", std::chrono::seconds(60)))
         << station.Out() << station.Err();
-    Start(1, StateOf(1));
+    ASSERT_NO_FATAL_FAILURE(m_fleet.Start(1, StateOf(1)));
     ASSERT_TRUE(station.WaitForOutput(sim::DemoImei(1) + "  OK", std::chrono::seconds(60)))
         << station.Out() << station.Err();
     // Tracker 0 unplugged, and another one plugged into the same controller: the host
     // gives it the node the first one had.
-    const std::string firstNode = m_trackers[0]->HidrawNode();
-    EXPECT_EQ(m_trackers[0]->Stop(), 0);
-    ASSERT_EQ(m_trackers.size(), 2u);
-    m_trackers.erase(m_trackers.begin());
+    const std::string firstNode = m_fleet[0].HidrawNode();
+    EXPECT_EQ(m_fleet.Stop(0), 0);
     // The station notices the swap only by looking (every 200 ms) while no tracker is
     // there, which it says nothing about: a race the test cannot close, won by a wide
     // margin. The gap is the old node's going (waited for), a hand's 500 ms, and the new
     // gadget's enumeration (1.5 s and more under emulation) before its node appears.
     ASSERT_TRUE(WaitUntilNoNodeOfSerial("dummy_udc.0"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a hand swapping boxes
-    Start(0, StateOf(2));
-    ASSERT_EQ(m_trackers.size(), 2u);
-    EXPECT_EQ(m_trackers.back()->HidrawNode(), firstNode);
+    ASSERT_NO_FATAL_FAILURE(m_fleet.Start(0, StateOf(2)));
+    EXPECT_EQ(m_fleet[0].HidrawNode(), firstNode);
     ASSERT_TRUE(station.WaitForOutput(sim::DemoImei(2) + "  OK", std::chrono::seconds(60)))
         << station.Out() << station.Err();
 
@@ -451,9 +400,7 @@ TEST_F(RealUsbFleet, TheStationWritesEachTrackerAsItIsPluggedIn) {
             << record[i + 1];
         EXPECT_TRUE(record[i + 1].ends_with(",OK\r")) << record[i + 1];
     }
-    for (auto& tracker : m_trackers) {
-        EXPECT_EQ(tracker->Stop(), 0);
-    }
+    m_fleet.StopAll();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "cli/cli_rig.h"
 #include "kernel/gadget_host.h"
 #include "kernel/program_run.h"
+#include "kernel/tracker_fleet.h"
 #include "sim/sim_fleet.h"
 #include "sim/sim_state.h"
 #include "support/text_lines.h"
@@ -34,9 +35,7 @@ constexpr size_t kTrackers = 4;
 constexpr const char* kHeader = "time_utc,imei,firmware_version,profile,profile_checksum,result";
 
 sim::SimState StateOf(size_t index) {
-    sim::SimState state = sim::DemoState();
-    const std::string imei = sim::DemoImei(index);
-    state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
+    sim::SimState state = TrackerFleet::DemoStateOf(index);
     // Every answer 15 ms late: a tracker takes some seconds to write, long enough to be
     // caught part way.
     state.faults.rules.push_back(

@@ -18,6 +18,7 @@
 #include "firmware/md5.h"
 #include "kernel/gadget_host.h"
 #include "kernel/program_run.h"
+#include "kernel/tracker_fleet.h"
 #include "kernel/wine_session.h"
 #include "sim/sim_fleet.h"
 #include "sim/sim_state.h"
@@ -311,45 +312,12 @@ class WindowsBuildOnAFleet : public WindowsBuildOnRealUsb {
 protected:
     static constexpr size_t kTrackers = 4;
 
-    static sim::SimState StateOf(size_t index) {
-        sim::SimState state = sim::DemoState();
-        const std::string imei = sim::DemoImei(index);
-        state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
-        return state;
-    }
+    static sim::SimState StateOf(size_t index) { return TrackerFleet::DemoStateOf(index); }
 
     void StartAll(const std::vector<sim::SimState>& states) {
-        m_trackers.clear();
         for (size_t i = 0; i < states.size(); ++i) {
-            const std::string folder = "fleet/t" + std::to_string(i);
-            std::filesystem::create_directories(m_dir.File(folder));
-            std::string error;
-            ASSERT_TRUE(sim::SaveSimState(m_dir.File(folder + "/state.json"), states[i], error))
-                << error;
-            auto tracker =
-                std::make_unique<UsbTrackerProcess>(USB_TRACKER_PATH, m_dir.File(folder));
-            UsbTrackerProcess::Options options;
-            options.udc = "dummy_udc." + std::to_string(i);
-            options.statePath = m_dir.File(folder + "/state.json");
-            options.saveStatePath = m_dir.File(folder + "/saved.json");
-            ASSERT_TRUE(tracker->Start(options, error)) << error;
-            m_trackers.push_back(std::move(tracker));
+            ASSERT_NO_FATAL_FAILURE(m_fleet.Start(i, states[i]));
         }
-    }
-
-    std::vector<sim::SimState> StopAll() {
-        std::vector<sim::SimState> saved;
-        for (size_t i = 0; i < m_trackers.size(); ++i) {
-            EXPECT_EQ(m_trackers[i]->Stop(), 0) << m_trackers[i]->Output();
-            sim::SimState state;
-            std::string error;
-            EXPECT_TRUE(sim::LoadSimState(m_dir.File("fleet/t" + std::to_string(i) + "/saved.json"),
-                                          state, error))
-                << error;
-            saved.push_back(std::move(state));
-        }
-        m_trackers.clear();
-        return saved;
     }
 
     // The summary's row for tracker `index`: its path (Windows' holds the device's serial
@@ -364,17 +332,7 @@ protected:
         return {};
     }
 
-    // The line of `text` that holds `needle`.
-    static std::string LineWith(const std::string& text, const std::string& needle) {
-        for (const std::string& line : Lines(text)) {
-            if (line.find(needle) != std::string::npos) {
-                return line;
-            }
-        }
-        return {};
-    }
-
-    std::vector<std::unique_ptr<UsbTrackerProcess>> m_trackers;
+    TrackerFleet m_fleet{USB_TRACKER_PATH, m_dir.File("fleet")};
 };
 
 TEST_F(WindowsBuildOnAFleet, ListShowsWhatLinuxShows) {
@@ -385,8 +343,8 @@ TEST_F(WindowsBuildOnAFleet, ListShowsWhatLinuxShows) {
     ASSERT_NO_FATAL_FAILURE(StartAll(states));
     std::vector<std::string> paths = TrackerPaths(Build::Windows, kTrackers);
     ASSERT_EQ(paths.size(), kTrackers);
-    for (const auto& tracker : m_trackers) {
-        paths.push_back(tracker->HidrawNode());
+    for (size_t i = 0; i < kTrackers; ++i) {
+        paths.push_back(m_fleet[i].HidrawNode());
     }
     std::vector<pid_t> leftOver;
     const ProgramRun linux = RunIn(Build::Linux, "linux", {"list"}, leftOver);
@@ -407,7 +365,7 @@ TEST_F(WindowsBuildOnAFleet, ListShowsWhatLinuxShows) {
             << "tracker " << i << ": Windows' path names the device's serial number: " << line;
         EXPECT_NE(line.find("TRV-G12 V1.40207"), std::string::npos) << line;
     }
-    StopAll();
+    m_fleet.StopAll();
     WaitUntilGone(Build::Windows);
 }
 
@@ -427,7 +385,7 @@ TEST_F(WindowsBuildOnAFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) 
         RunIn(Build::Windows, "windows", {"set", "--all", "../in/profile.ini"}, leftOver);
     EXPECT_TRUE(leftOver.empty());
     EXPECT_EQ(run.status, 10) << run.err;
-    const std::vector<sim::SimState> saved = StopAll();
+    const std::vector<sim::SimState> saved = m_fleet.StopAll();
     WaitUntilGone(Build::Windows);
     ASSERT_EQ(saved.size(), kTrackers);
 

@@ -20,4 +20,14 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The first line of `text` that holds `needle`; empty when none does.
+inline std::string LineWith(const std::string& text, const std::string& needle) {
+    for (const std::string& line : Lines(text)) {
+        if (line.find(needle) != std::string::npos) {
+            return line;
+        }
+    }
+    return {};
+}
+
 }  // namespace quarnel::test

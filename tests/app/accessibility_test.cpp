@@ -216,6 +216,56 @@ TEST(FocusRing, FollowsTheFocusAroundEveryControlTheKeyboardReaches) {
     }
 }
 
+// The scale the window is drawn at: QT_SCALE_FACTOR, as a user at 200 % sets it (the
+// test program runs a second time with 2).
+qreal ScaleAsked() {
+    const QByteArray asked = qgetenv("QT_SCALE_FACTOR");
+    return asked.isEmpty() ? 1.0 : asked.toDouble();
+}
+
+// The ring as the screen shows it: drawn, in the highlight colour, all the way round the
+// control and as thick as a line of the form at the scale shown, in every language.
+class FocusRingDrawn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FocusRingDrawn, AllRoundTheFocusedControlAtTheScaleShown) {
+    FormFixture f;
+    StartWithLanguage(f, QString::fromLatin1(GetParam()));
+    f.C(ctl::ApnEdit)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::WaitUntil([&] { return f.form->Focus().Around() == f.C(ctl::ApnEdit); }));
+    const QWidget* ring = f.form->findChild<QFocusFrame*>();
+    ASSERT_NE(ring, nullptr);
+    const QImage image = f.form->window()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    EXPECT_DOUBLE_EQ(scale, ScaleAsked());
+    const QColor colour = ring->palette().color(QPalette::WindowText);
+    // The band between the control's edge and the ring's, in the image's own pixels.
+    const QRect outer(ring->mapTo(f.form->window(), QPoint(0, 0)) * scale, ring->size() * scale);
+    const QRect inner(f.C(ctl::ApnEdit)->mapTo(f.form->window(), QPoint(0, 0)) * scale,
+                      f.C(ctl::ApnEdit)->size() * scale);
+    ASSERT_TRUE(outer.contains(inner));
+    // On each side, how many pixels of the ring's colour cross the band at its middle.
+    auto across = [&](QPoint from, QPoint step) {
+        int run = 0;
+        for (QPoint at = from; outer.contains(at) && !inner.contains(at); at += step) {
+            run += image.pixelColor(at) == colour ? 1 : 0;
+        }
+        return run;
+    };
+    const int thick = static_cast<int>(scale);
+    const QPoint mid = outer.center();
+    EXPECT_GE(across({mid.x(), outer.top()}, {0, 1}), thick) << "top";
+    EXPECT_GE(across({mid.x(), outer.bottom()}, {0, -1}), thick) << "bottom";
+    EXPECT_GE(across({outer.left(), mid.y()}, {1, 0}), thick) << "left";
+    EXPECT_GE(across({outer.right(), mid.y()}, {-1, 0}), thick) << "right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, FocusRingDrawn,
+                         ::testing::Values("English", "ChineseSimplified", "ChineseTraditional",
+                                           "PortugueseBrazil", "Russian", "Spanish", "Turkish"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.param);
+                         });
+
 // ---- values and changes ----
 
 TEST(AccessibleForm, TheImeiDisplayIsNamedByItsLabelAndReadsItsValue) {

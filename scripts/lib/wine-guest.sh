@@ -55,14 +55,17 @@ wine_guest_prefix() {
         flock 8
         [[ -f "$dir/.quarnel-guest-ready" ]] && exit 0
         echo "kernel-test: making the Wine prefix for the test machine (once)" >&2
-        wine_init "$dir"
+        wine_init "$dir" || exit 1
+        # A setting that did not take would leave the HID driver without its hidraw bus
+        # in every run with this prefix: each is read back, and the prefix is kept only
+        # when both hold.
         local service='HKLM\System\CurrentControlSet\Services\winebus'
-        local value
-        for value in "Enable SDL=0" DisableInput=1; do
-            DISPLAY='' wine_run reg add "$service" /v "${value%=*}" /t REG_DWORD \
-                /d "${value#*=}" /f >/dev/null 2>&1
-        done
-        wine_wait
+        wine_server_hold || exit 1
+        if ! wine_setting "$service" "Enable SDL" 0 || ! wine_setting "$service" DisableInput 1; then
+            wine_server_release
+            exit 1
+        fi
+        wine_server_release
         touch "$dir/.quarnel-guest-ready"
     ) || return 1
     echo "$dir"

@@ -8,6 +8,8 @@
 #                        it) and exports WINEPREFIX and the variables below
 #   wine_run PROGRAM...  runs a Windows program with Debian's 64-bit Wine; its exit status
 #                        is the program's
+#   wine_setting KEY NAME NUMBER
+#                        sets a DWORD in the prefix's registry and checks that it took
 #   wine_wait            waits until the prefix's wineserver has ended, so that a next
 #                        run (for instance on another X display) starts afresh
 #   wine_server_hold     starts the prefix's wineserver and keeps it up until
@@ -34,15 +36,38 @@ wine_init() {
     [[ -f "$WINEPREFIX/.quarnel-ready" ]] && return 0
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
+    # One server while the prefix is made (see wine_server_hold): a step that Wine ended at
+    # its start would leave a prefix without its setting, and every later run with it.
+    wine_server_hold || return 1
     # No display while the prefix is made: wineboot would show a progress window.
-    DISPLAY='' "$QUARNEL_WINE" wineboot --init >/dev/null 2>&1
     # Without Wine's Tahoma, "MS Shell Dlg" falls on an odd font and some text is not drawn.
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # 96 DPI whatever Wine's default: GDI text clips at higher settings.
-    DISPLAY='' "$QUARNEL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
-        /t REG_DWORD /d 96 /f >/dev/null 2>&1
-    wine_wait
+    if ! DISPLAY='' "$QUARNEL_WINE" wineboot --init >/dev/null 2>&1 ||
+        ! cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
+        ! wine_setting 'HKCU\Control Panel\Desktop' LogPixels 96; then
+        echo "wine: cannot make the prefix in $WINEPREFIX" >&2
+        wine_server_release
+        return 1
+    fi
+    wine_server_release
     touch "$WINEPREFIX/.quarnel-ready"
+}
+
+# wine_setting KEY NAME NUMBER: sets a DWORD in the prefix's registry and reads it back;
+# false, with what Wine said, when it did not take.
+# What Wine says goes to a file, not a pipe: the services the first program of a prefix
+# starts keep its output open, and a reader of the pipe would wait for them.
+wine_setting() {
+    local said status=0
+    said=$(mktemp)
+    DISPLAY='' "$QUARNEL_WINE" reg add "$1" /v "$2" /t REG_DWORD /d "$3" /f >"$said" 2>&1 &&
+        DISPLAY='' "$QUARNEL_WINE" reg query "$1" /v "$2" >"$said" 2>&1 &&
+        grep -Eq "REG_DWORD[[:space:]]+0x$(printf '%x' "$3")\b" "$said" || status=1
+    if ((status != 0)); then
+        echo "wine: $1 $2 is not $3: $(tr -d '\r' <"$said")" >&2
+    fi
+    rm -f "$said"
+    return $status
 }
 
 wine_run() {
@@ -58,7 +83,8 @@ wine_wait() {
 # Connection reset by peer") and ends before its first line; a test suite starts hundreds
 # of programs in a row and meets that moment now and then.
 wine_server_hold() {
-    "$QUARNEL_WINESERVER" -p
+    # Not on the caller's output, which may be a pipe that would stay open with it.
+    "$QUARNEL_WINESERVER" -p >/dev/null
 }
 
 wine_server_release() {

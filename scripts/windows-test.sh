@@ -56,7 +56,12 @@ wine_server_hold
 trap wine_server_release EXIT
 # The system menu's cases need a display (the next step); here they would only skip.
 on_a_display='^SystemMenu\.'
+rm -f "$junit"
 if ! ctest --preset windows --parallel "$(nproc)" --output-junit "$junit" -E "$on_a_display"; then
+    if [[ ! -f $junit ]]; then
+        echo "windows: ctest ended before it ran the cases (above)" >&2
+        exit 1
+    fi
     if ! python3 scripts/lib/ctest-failures.py loud "$junit"; then
         echo "windows: tests failed under Wine (above)" >&2
         exit 1

@@ -38,7 +38,8 @@ wine_init() {
     mkdir -p "$WINEPREFIX"
     # One server while the prefix is made (see wine_server_hold): a step that Wine ended at
     # its start would leave a prefix without its setting, and every later run with it.
-    wine_server_hold || return 1
+    # wineboot --init starts the services here, on nothing.
+    "$QUARNEL_WINESERVER" -p >/dev/null || return 1
     # No display while the prefix is made: wineboot would show a progress window.
     # Without Wine's Tahoma, "MS Shell Dlg" falls on an odd font and some text is not drawn.
     # 96 DPI whatever Wine's default: GDI text clips at higher settings.
@@ -82,9 +83,14 @@ wine_wait() {
 # moment finds the server's socket but loses the server ("wine client error:0: recvmsg:
 # Connection reset by peer") and ends before its first line; a test suite starts hundreds
 # of programs in a row and meets that moment now and then.
+# Wine's services (winedevice and the drivers in it) start with the first program and live
+# as long as the server, keeping that program's standard output and error: held, they would
+# keep a test's output open after the test has ended (a reader waiting for its end, such as
+# ctest listing a program's cases, waits for ever). So wineboot starts them first, on
+# nothing.
 wine_server_hold() {
-    # Not on the caller's output, which may be a pipe that would stay open with it.
-    "$QUARNEL_WINESERVER" -p >/dev/null
+    "$QUARNEL_WINESERVER" -p >/dev/null || return 1
+    "$QUARNEL_WINE" wineboot </dev/null >/dev/null 2>&1
 }
 
 wine_server_release() {

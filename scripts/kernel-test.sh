@@ -17,10 +17,10 @@
 # programs run their quick set by default (CI's: every command and fault but those that
 # move a whole firmware image or log, which take minutes each under Wine here);
 # --windows-full runs every case and the Windows figures, --no-windows none. Every run
-# ends with a short random fault campaign (tests/kernel/campaign_main.cpp); --campaign runs
-# N trials of it alone (without the Windows programs), from the seed S (a new one when none
-# is given, printed), starting at trial K: a failed trial is replayed with --campaign 1
-# --seed S --from K.
+# but one with --filter ends with a short random fault campaign
+# (tests/kernel/campaign_main.cpp); --campaign runs N trials of it alone (without the
+# Windows programs), from the seed S (a new one when none is given, printed), starting at
+# trial K: a failed trial is replayed with --campaign 1 --seed S --from K.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -75,9 +75,11 @@ if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ ]];
     echo "$usage" >&2
     exit 2
 fi
-# A campaign alone is the Linux programs' only.
+# A campaign alone is the Linux programs' only; a run of chosen cases has none.
 if ((campaign_only)); then
     windows=none
+elif [[ -n $filter ]]; then
+    campaign=0
 fi
 
 scripts/install-deps.sh window tests vm windows

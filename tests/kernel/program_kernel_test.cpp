@@ -318,12 +318,16 @@ TEST_F(RealUsbFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) {
     }
     const ProgramRun run = Quarnelctl({"set", "--all", "@in/profile.ini"});
     EXPECT_EQ(run.status, 10) << run.err;
+    std::vector<std::string> nodes;
+    for (size_t i = 0; i < kTrackers; ++i) {
+        nodes.push_back(m_fleet[i].HidrawNode());
+    }
     const std::vector<sim::SimState> saved = m_fleet.StopAll();
     ASSERT_EQ(saved.size(), kTrackers);
 
     for (size_t i = 0; i < kTrackers; ++i) {
         // The summary's row for this tracker.
-        const std::string row = LineWith(run.out, m_fleet[i].HidrawNode() + " ");
+        const std::string row = LineWith(run.out, nodes[i] + " ");
         if (i == kUnplugged) {
             EXPECT_NE(row.find("failed (6): the tracker stopped answering"), std::string::npos)
                 << run.out;

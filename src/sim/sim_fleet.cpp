@@ -35,14 +35,19 @@ std::string DemoImei(size_t index) {
     return body + CheckDigit(body);
 }
 
+SimState DemoStateOf(size_t index) {
+    SimState state = DemoState();
+    const std::string imei = DemoImei(index);
+    state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
+    return state;
+}
+
 FleetSetup DemoFleet(size_t count, bool inTurn) {
     FleetSetup fleet;
     for (size_t k = 0; k < count; ++k) {
         FleetTracker t;
         t.path = FleetPath(k);
-        t.state = DemoState();
-        const std::string imei = DemoImei(k);
-        t.state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
+        t.state = DemoStateOf(k);
         if (inTurn) {
             t.plugged.push_back(PlugSpan{1000 + 2000 * k, 4000 + 2000 * k});
         }

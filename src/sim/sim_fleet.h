@@ -51,6 +51,9 @@ std::string FleetPath(size_t index);
 // first, then the next serial numbers of the same type, each with its check digit.
 std::string DemoImei(size_t index);
 
+// The demonstration tracker's state (DemoState) with the IMEI of the `index`-th tracker.
+SimState DemoStateOf(size_t index);
+
 // `count` demonstration trackers (DemoState, each with its own IMEI) at FleetPath(0), ...
 // With `inTurn` they are plugged in one after another, as on a provisioning station with one
 // cable: tracker k from 1 s + k x 2 s for 3 s of simulated time. Otherwise all are plugged in

@@ -278,7 +278,7 @@ class RealUsbFleet : public RealUsbStack {
 protected:
     static constexpr size_t kTrackers = 4;
 
-    static sim::SimState StateOf(size_t index) { return TrackerFleet::DemoStateOf(index); }
+    static sim::SimState StateOf(size_t index) { return sim::DemoStateOf(index); }
 
     ProgramRun Quarnelctl(const std::vector<std::string>& args) {
         std::vector<std::string> argv = Args(args, "real");

@@ -35,7 +35,7 @@ constexpr size_t kTrackers = 4;
 constexpr const char* kHeader = "time_utc,imei,firmware_version,profile,profile_checksum,result";
 
 sim::SimState StateOf(size_t index) {
-    sim::SimState state = TrackerFleet::DemoStateOf(index);
+    sim::SimState state = sim::DemoStateOf(index);
     // Every answer 15 ms late: a tracker takes some seconds to write, long enough to be
     // caught part way.
     state.faults.rules.push_back(

@@ -12,13 +12,6 @@ namespace quarnel::test {
 TrackerFleet::TrackerFleet(std::filesystem::path program, std::filesystem::path folder)
     : m_program(std::move(program)), m_folder(std::move(folder)) {}
 
-sim::SimState TrackerFleet::DemoStateOf(size_t index) {
-    sim::SimState state = sim::DemoState();
-    const std::string imei = sim::DemoImei(index);
-    state.items[{0, 0}] = std::vector<uint8_t>(imei.begin(), imei.end());
-    return state;
-}
-
 std::filesystem::path TrackerFleet::Folder(size_t slot) const {
     return m_folder / ("t" + std::to_string(slot));
 }

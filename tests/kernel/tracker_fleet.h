@@ -23,9 +23,6 @@ public:
     // `program` is quarnel-usb-tracker's path.
     TrackerFleet(std::filesystem::path program, std::filesystem::path folder);
 
-    // The demonstration tracker's state with the IMEI of tracker `index`.
-    static sim::SimState DemoStateOf(size_t index);
-
     // Starts a tracker from `state` in `slot` and waits until the host shows its node. A
     // failure to come up is a fatal test failure (use ASSERT_NO_FATAL_FAILURE).
     void Start(size_t slot, const sim::SimState& state);

@@ -312,7 +312,7 @@ class WindowsBuildOnAFleet : public WindowsBuildOnRealUsb {
 protected:
     static constexpr size_t kTrackers = 4;
 
-    static sim::SimState StateOf(size_t index) { return TrackerFleet::DemoStateOf(index); }
+    static sim::SimState StateOf(size_t index) { return sim::DemoStateOf(index); }
 
     void StartAll(const std::vector<sim::SimState>& states) {
         for (size_t i = 0; i < states.size(); ++i) {

@@ -12,15 +12,15 @@
 # (scripts/lib/wine-guest.sh).
 # Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
 #                              [--windows-full | --no-windows]
-#        scripts/kernel-test.sh --campaign N [--seed S] [--from K]
+#        scripts/kernel-test.sh --campaign N [--seed S] [--from K] [--repeat R]
 # --filter runs only the test cases that match (while working on them). The Windows
-# programs run their quick set by default (CI's: every command and fault but those that
-# move a whole firmware image or log, which take minutes each under Wine here);
-# --windows-full runs every case and the Windows figures, --no-windows none. Every run
+# programs run every case by default (CI's); --windows-full adds the Windows figures (the
+# Windows build against the Linux build, timed), --no-windows runs none. Every run
 # but one with --filter ends with a short random fault campaign
 # (tests/kernel/campaign_main.cpp); --campaign runs N trials of it alone (without the
 # Windows programs), from the seed S (a new one when none is given, printed), starting at
-# trial K: a failed trial is replayed with --campaign 1 --seed S --from K.
+# trial K: a failed trial is replayed with --campaign 1 --seed S --from K (with --repeat R,
+# R times: a failure that hung on a race may need several runs to show again).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,8 +32,9 @@ campaign=16
 campaign_only=0
 seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
 from=1
-usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K]"
-windows=quick
+repeat=1
+usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K] [--repeat R]"
+windows=cases
 while (($#)); do
     case $1 in
     --controllers)
@@ -57,6 +58,10 @@ while (($#)); do
         from=$2
         shift 2
         ;;
+    --repeat)
+        repeat=$2
+        shift 2
+        ;;
     --no-windows)
         windows=none
         shift
@@ -71,7 +76,8 @@ while (($#)); do
         ;;
     esac
 done
-if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ ]]; then
+if ! [[ $campaign =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ && $from =~ ^[1-9][0-9]*$ &&
+    $repeat =~ ^[1-9][0-9]*$ ]]; then
     echo "$usage" >&2
     exit 2
 fi
@@ -128,14 +134,14 @@ echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $se
 # The checks take some four minutes on a loaded host; a trial at most two (an erase that
 # waits out its time-outs), most of them seconds.
 limit=$((campaign_only ? 300 : 900))
-limit=$((limit + campaign * 150))
+limit=$((limit + campaign * repeat * 150))
 status=0
-declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
+declare -A windows_time_limit=([none]=0 [cases]=3000 [full]=7200)
 # shellcheck disable=SC2046
 timeout $((limit + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
     -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
-    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.campaign_only=$campaign_only" \
+    -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.repeat=$repeat quarnel.campaign_only=$campaign_only" \
     $(share /usr usr readonly=on) $(share /etc etc readonly=on) \
     $(share "$kernel/tree" kmods readonly=on) $(share "$root" src readonly=on) \
     $(share "$work/out" out) $windows_shares >"$work/console.log" 2>&1 || status=$?

@@ -6,8 +6,11 @@
 // the test machine. Prints one line per trial, every failure with the seed and trial that
 // replay it, and a table of the trials by command and fault.
 //
-// Usage: kernel_campaign --trials N [--seed S] [--from K] [--folder DIR] [--keep-failed DIR]
+// Usage: kernel_campaign --trials N [--seed S] [--from K] [--repeat R] [--folder DIR]
+//                        [--keep-failed DIR]
 //   --from K starts at trial K (a failure is replayed with --trials 1 --from K).
+//   --repeat R runs each trial R times: a failure that hangs on a race may need several
+//   runs of its trial to show again.
 //   --folder DIR holds the trials' files (each trial's is removed when it passed);
 //   --keep-failed DIR receives the files of each failed trial (outside the machine).
 // Exit status: 0 every trial passed, 1 one failed, 2 usage, 3 not in the test machine.
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     uint64_t trials = 0;
     uint64_t seed = std::random_device{}() | uint64_t{std::random_device{}()} << 32;
     uint64_t from = 1;
+    uint64_t repeat = 1;
     std::string folder = "/tmp/campaign";
     std::string keepFailed;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -70,23 +74,25 @@ int main(int argc, char** argv) {
             seed = std::stoull(value);
         } else if (option == "--from") {
             from = std::stoull(value);
+        } else if (option == "--repeat") {
+            repeat = std::stoull(value);
         } else if (option == "--folder") {
             folder = value;
         } else if (option == "--keep-failed") {
             keepFailed = value;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: %s --trials N [--seed S] [--from K] [--folder DIR] [--keep-failed DIR]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s --trials N [--seed S] [--from K] [--repeat R] [--folder DIR] "
+                         "[--keep-failed DIR]\n",
+                         argv[0]);
             return 2;
         }
     }
-    if (argc % 2 == 0 || from == 0) {
-        std::fprintf(
-            stderr,
-            "usage: %s --trials N [--seed S] [--from K] [--folder DIR] [--keep-failed DIR]\n",
-            argv[0]);
+    if (argc % 2 == 0 || from == 0 || repeat == 0) {
+        std::fprintf(stderr,
+                     "usage: %s --trials N [--seed S] [--from K] [--repeat R] [--folder DIR] "
+                     "[--keep-failed DIR]\n",
+                     argv[0]);
         return 2;
     }
     if (const char* why = GadgetHost::SkipReason()) {
@@ -108,7 +114,8 @@ int main(int argc, char** argv) {
     std::map<std::pair<int, int>, Cell> cells;
     std::vector<uint64_t> failures;
     const auto start = std::chrono::steady_clock::now();
-    for (uint64_t number = from; number < from + trials; ++number) {
+    for (uint64_t run = 0; run < trials * repeat; ++run) {
+        const uint64_t number = from + run / repeat;
         const Trial trial = PlanTrial(seed, number, campaign.Counts());
         const TrialEnd end = campaign.Run(trial);
         Cell& cell = cells[{static_cast<int>(trial.command), static_cast<int>(trial.fault)}];
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
     std::printf("%llu trials in %lld s, seed %llu: %zu failed\n",
-                static_cast<unsigned long long>(trials), static_cast<long long>(minutes),
+                static_cast<unsigned long long>(trials * repeat), static_cast<long long>(minutes),
                 static_cast<unsigned long long>(seed), failures.size());
     for (uint64_t number : failures) {
         std::printf("FAILED trial %llu (seed %llu)\n", static_cast<unsigned long long>(number),

@@ -448,6 +448,9 @@ void Campaign::RunOneTracker(Context& c) {
     const ProgramRun run = RunProgram(argv, c.dir / "real", std::chrono::seconds(400));
     c.end.took = run.took;
     c.end.outcome = "status " + std::to_string(run.status);
+    if (run.signal != 0) {
+        c.Problem("quarnelctl did not end by itself: " + CrashReport(run, QUARNELCTL_PATH, c.dir));
+    }
     if (killer) {
         killer->Finish();
         if (!RemoveLeftGadget(Udc(0), error)) {
@@ -751,7 +754,8 @@ void Campaign::RunSetAll(Context& c) {
     }
     c.end.outcome = "status " + std::to_string(run.status) + " (" + results + ")";
     if (run.status != (anyFailed ? 10 : 0)) {
-        c.Problem("ended with status " + std::to_string(run.status) + ":\n" + run.out + run.err);
+        c.Problem("ended with status " + std::to_string(run.status) + ":\n" + run.out + run.err +
+                  CrashReport(run, QUARNELCTL_PATH, c.dir));
     }
     // Each tracker's exchange is its own: the four take about as long as one, and a fault
     // costs at most its time-outs (two write waits and two reply time-outs).
@@ -815,7 +819,8 @@ void Campaign::RunStation(Context& c) {
     while (resultLines().size() < expected) {
         if (SteadyTime::now() - plugged > std::chrono::seconds(120)) {
             c.Problem("the station did not write the tracker within 120 s:\n" + station.Out() +
-                      station.Err());
+                      station.Err() + "where its threads are:\n" +
+                      ThreadStacks(station.Pid(), c.dir / "station"));
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -856,7 +861,8 @@ void Campaign::RunStation(Context& c) {
                   std::to_string(expected) + ":\n" + run.out);
     }
     if (run.status != (anyFailed ? 10 : 0)) {
-        c.Problem("the station ended with status " + std::to_string(run.status) + ":\n" + run.err);
+        c.Problem("the station ended with status " + std::to_string(run.status) + ":\n" + run.err +
+                  CrashReport(run, QUARNELCTL_PATH, c.dir / "station"));
     }
     if (anyOk && !SameConfiguration(trackers.After(0).state, m_afterSet[0])) {
         c.Problem("the tracker is recorded OK but does not hold the profile");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -31,13 +32,17 @@ pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& o
     return SpawnProgram(args, outFile.string(), errFile.string(), workDir.string());
 }
 
-// Waits for `pid` until `deadline`; its exit status (-1 after a signal), or nothing yet.
-bool WaitUntil(pid_t pid, SteadyTime::time_point deadline, int& status) {
+// Waits for `pid` until `deadline`; its exit status (-1 after a signal, which goes to
+// `signal`), or nothing yet.
+bool WaitUntil(pid_t pid, SteadyTime::time_point deadline, int& status, int* signal = nullptr) {
     for (;;) {
         int wstatus = 0;
         const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
         if (done == pid) {
             status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            if (signal != nullptr) {
+                *signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+            }
             return true;
         }
         if (done < 0 || SteadyTime::now() >= deadline) {
@@ -68,7 +73,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
         run.err = "cannot start " + argv.at(0);
         return run;
     }
-    run.ended = WaitUntil(pid, start + limit, run.status);
+    run.pid = pid;
+    run.ended = WaitUntil(pid, start + limit, run.status, &run.signal);
     if (!run.ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -121,7 +127,8 @@ ProgramRun BackgroundProgram::Wait(std::chrono::seconds limit) {
     if (!Started()) {
         return run;
     }
-    run.ended = WaitUntil(m_pid, SteadyTime::now() + limit, run.status);
+    run.pid = m_pid;
+    run.ended = WaitUntil(m_pid, SteadyTime::now() + limit, run.status, &run.signal);
     if (!run.ended) {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
@@ -221,6 +228,57 @@ std::string UsbTrackerProcess::Output() const {
 bool UsbTrackerProcess::GadgetPresent() const {
     std::error_code error;
     return std::filesystem::exists("/sys/kernel/config/usb_gadget/quarnel-" + m_options.udc, error);
+}
+
+std::string ThreadStacks(pid_t pid, const std::filesystem::path& scratch) {
+    namespace fs = std::filesystem;
+    std::string text;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code ec;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
+        auto line = [](std::string s) {
+            while (!s.empty() && s.back() == '\n') {
+                s.pop_back();
+            }
+            return s;
+        };
+        text += "thread " + task.path().filename().string() + " (" +
+                line(ReadAll(task.path() / "comm")) + "), waiting in " +
+                line(ReadAll(task.path() / "wchan")) + "\n" + ReadAll(task.path() / "stack");
+    }
+    if (ec) {
+        return "no threads to show: " + ec.message() + "\n";
+    }
+    fs::create_directories(scratch / "stacks", ec);
+    if (::access("/usr/bin/gdb", X_OK) == 0 && !ec) {
+        const ProgramRun run = RunProgram({"/usr/bin/gdb", "-batch", "-nx", "-p",
+                                           std::to_string(pid), "-ex", "thread apply all bt"},
+                                          scratch / "stacks", std::chrono::seconds(60));
+        text += run.out;
+    }
+    return text;
+}
+
+std::string CrashReport(const ProgramRun& run, const std::string& program,
+                        const std::filesystem::path& scratch) {
+    if (run.signal == 0) {
+        return {};
+    }
+    std::string text = "it was ended by signal " + std::to_string(run.signal) + " (" +
+                       ::strsignal(run.signal) + ")\n";
+    const std::filesystem::path core = "/tmp/cores/core." + std::to_string(run.pid);
+    if (!std::filesystem::exists(core)) {
+        return text + "no core of it was kept\n";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(scratch / "crash", ec);
+    if (::access("/usr/bin/gdb", X_OK) == 0 && !ec) {
+        const ProgramRun gdb = RunProgram(
+            {"/usr/bin/gdb", "-batch", "-nx", program, core.string(), "-ex", "thread apply all bt"},
+            scratch / "crash", std::chrono::seconds(120));
+        text += gdb.out;
+    }
+    return text + "its core: " + core.string() + "\n";
 }
 
 }  // namespace quarnel::test

@@ -22,6 +22,8 @@ std::string ComparableOutput(std::string text, const std::string& folder);
 struct ProgramRun {
     bool ended = false;  // false: it was still running at its limit, and was killed
     int status = -1;     // the exit status, or -1 after a signal
+    int signal = 0;      // the signal that ended it, if one did
+    pid_t pid = -1;
     std::string out;
     std::string err;
     std::chrono::milliseconds took{0};
@@ -45,6 +47,7 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     std::string Out() const;  // its standard output so far
     std::string Err() const;
     // Waits (at most `limit`) until its standard output holds `text`.
@@ -58,6 +61,17 @@ private:
     pid_t m_pid = -1;
     std::chrono::steady_clock::time_point m_start;
 };
+
+// Where each thread of a program that should have ended is: its kernel wait (wchan and
+// kernel stack) and, where gdb is installed, its user-space stack. For the report of a
+// hang, so that it says where without a replay.
+std::string ThreadStacks(pid_t pid, const std::filesystem::path& scratch);
+
+// How a program that a signal ended died: the signal and, where the test machine kept its
+// core (scripts/lib/guest/checks.sh) and gdb is installed, every thread's stack then.
+// Empty when no signal ended it.
+std::string CrashReport(const ProgramRun& run, const std::string& program,
+                        const std::filesystem::path& scratch);
 
 // quarnel-usb-tracker as its own process, serving one simulated tracker on one of the
 // machine's device controllers.

@@ -51,9 +51,17 @@ ls /sys/class/udc >"$out/logs/controllers.log"
 
 # The random fault campaign (kernel_campaign): alone when it was asked for, otherwise a
 # short one after the other checks. QUARNEL_CAMPAIGN* come from the machine's command line.
+# A program of a trial that a signal ends leaves its core in /tmp/cores, where the campaign
+# reads how it died.
 campaign() {
-    record campaign "$bin/kernel_campaign" --trials "$1" --seed "$QUARNEL_CAMPAIGN_SEED" \
-        --from "${QUARNEL_CAMPAIGN_FROM:-1}" --keep-failed "$out/campaign-failed"
+    mkdir -p /tmp/cores
+    echo '/tmp/cores/core.%p' >/proc/sys/kernel/core_pattern
+    (
+        ulimit -c unlimited
+        record campaign "$bin/kernel_campaign" --trials "$1" --seed "$QUARNEL_CAMPAIGN_SEED" \
+            --from "${QUARNEL_CAMPAIGN_FROM:-1}" --repeat "${QUARNEL_CAMPAIGN_REPEAT:-1}" \
+            --keep-failed "$out/campaign-failed"
+    )
 }
 if [[ ${QUARNEL_CAMPAIGN_ONLY:-0} == 1 ]]; then
     campaign "$QUARNEL_CAMPAIGN"

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "device/bounded_writer.h"
+#include "device/hid_device_file.h"
 #include "device/hidapi_library.h"
 
 namespace quarnel {
@@ -21,24 +22,18 @@ namespace {
 // A read waits in slices of this length, so a cancel is noticed within a few milliseconds.
 constexpr int kReadSliceMs = 4;
 
-// An open hidapi device. Closed when its last owner lets go: the channel, or the writer
-// thread of a write that outlived the channel.
+// An open device. Closed when its last owner lets go: the channel, or the writer thread of
+// a write that outlived the channel.
 class DeviceHandle {
 public:
-    DeviceHandle(std::shared_ptr<HidapiLibrary> library, hid_device* device)
-        : m_library(std::move(library)), m_device(device) {}
-    ~DeviceHandle() {
-        auto lock = HidapiLibrary::Lock();
-        hid_close(m_device);
-    }
-    DeviceHandle(const DeviceHandle&) = delete;
-    DeviceHandle& operator=(const DeviceHandle&) = delete;
+    DeviceHandle(std::shared_ptr<HidapiLibrary> library, std::unique_ptr<HidDeviceFile> device)
+        : m_library(std::move(library)), m_device(std::move(device)) {}
 
-    hid_device* Get() const { return m_device; }
+    HidDeviceFile& Get() const { return *m_device; }
 
 private:
     std::shared_ptr<HidapiLibrary> m_library;  // hid_exit waits for the last device
-    hid_device* m_device;
+    std::unique_ptr<HidDeviceFile> m_device;
 };
 
 // A path "opened without access rights": it only tells the attributes that enumeration
@@ -88,10 +83,10 @@ public:
             return TransferStatus::Failed;
         }
         if (!m_writer) {
-            // Byte 0 is the report ID (0 for the tracker) and goes to hid_write as it is.
+            // Byte 0 is the report ID (0 for the tracker) and goes to the device as it is.
             m_writer = std::make_unique<BoundedWriter>(
                 [handle = m_handle](const uint8_t* data, size_t size) {
-                    return hid_write(handle->Get(), data, size);
+                    return handle->Get().Write(data, size);
                 });
         }
         return m_writer->Write(report, timeoutMs, cancel, transferred);
@@ -113,11 +108,11 @@ public:
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyTime::now()).count();
             const int slice = static_cast<int>(std::clamp<int64_t>(left, 0, kReadSliceMs));
-            // hidapi's reads are synchronous here: the bytes land in `report` during this
-            // call or not at all, so nothing can arrive in it after Read has returned.
-            // The tracker's reports are unnumbered, and hidapi hands them over without the
-            // report-ID byte on every platform; it goes back in front as 0.
-            const int n = hid_read_timeout(m_handle->Get(), report + 1, kReportSize - 1, slice);
+            // The reads are synchronous: the bytes land in `report` during this call or not
+            // at all, so nothing can arrive in it after Read has returned. The tracker's
+            // reports are unnumbered, and arrive without the report-ID byte on every
+            // platform; it goes back in front as 0.
+            const int n = m_handle->Get().Read(report + 1, kReportSize - 1, slice);
             if (n < 0) {
                 return TransferStatus::Failed;
             }
@@ -190,16 +185,12 @@ public:
         if (!m_library->Ready()) {
             return nullptr;
         }
-        hid_device* device = nullptr;
-        {
-            auto lock = HidapiLibrary::Lock();
-            device = hid_open_path(path.c_str());
-        }
-        if (device == nullptr) {
+        std::unique_ptr<HidDeviceFile> device = HidDeviceFile::Open(path);
+        if (!device) {
             return nullptr;
         }
-        return std::make_unique<DeviceChannel>(std::make_shared<DeviceHandle>(m_library, device),
-                                               access, attributes);
+        return std::make_unique<DeviceChannel>(
+            std::make_shared<DeviceHandle>(m_library, std::move(device)), access, attributes);
     }
 
 private:

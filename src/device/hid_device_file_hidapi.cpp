@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: 2026 The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A HID device opened for transfers through hidapi's device calls.
+#include <hidapi.h>
+
+#include "device/hid_device_file.h"
+#include "device/hidapi_library.h"
+
+namespace quarnel {
+
+namespace {
+
+class HidapiFile final : public HidDeviceFile {
+public:
+    explicit HidapiFile(hid_device* device) : m_device(device) {}
+    ~HidapiFile() override {
+        auto lock = HidapiLibrary::Lock();
+        hid_close(m_device);
+    }
+    HidapiFile(const HidapiFile&) = delete;
+    HidapiFile& operator=(const HidapiFile&) = delete;
+
+    int Write(const uint8_t* data, size_t size) override { return hid_write(m_device, data, size); }
+
+    int Read(uint8_t* data, size_t size, int timeoutMs) override {
+        return hid_read_timeout(m_device, data, size, timeoutMs);
+    }
+
+private:
+    hid_device* m_device;
+};
+
+}  // namespace
+
+std::unique_ptr<HidDeviceFile> HidDeviceFile::Open(const std::string& path) {
+    hid_device* device = nullptr;
+    {
+        // hid_open_path records its errors in hidapi's one global string.
+        auto lock = HidapiLibrary::Lock();
+        device = hid_open_path(path.c_str());
+    }
+    if (device == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<HidapiFile>(device);
+}
+
+}  // namespace quarnel

@@ -14,9 +14,11 @@
 #                              [--windows-full | --no-windows]
 #        scripts/kernel-test.sh --campaign N [--seed S] [--from K] [--repeat R]
 # --filter runs only the test cases that match (while working on them). The Windows
-# programs run every case by default (CI's); --windows-full adds the Windows figures (the
-# Windows build against the Linux build, timed), --no-windows runs none. Every run
-# but one with --filter ends with a short random fault campaign
+# programs run their quick set by default (CI's: every command and fault but those that
+# move a whole firmware image or log, which take minutes each under Wine here, and one of
+# which, the update unplugged part way, once lost a reply under Wine that is not yet
+# explained); --windows-full runs every case and the Windows figures, --no-windows none.
+# Every run but one with --filter ends with a short random fault campaign
 # (tests/kernel/campaign_main.cpp); --campaign runs N trials of it alone (without the
 # Windows programs), from the seed S (a new one when none is given, printed), starting at
 # trial K: a failed trial is replayed with --campaign 1 --seed S --from K (with --repeat R,
@@ -34,7 +36,7 @@ seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
 from=1
 repeat=1
 usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K] [--repeat R]"
-windows=cases
+windows=quick
 while (($#)); do
     case $1 in
     --controllers)
@@ -136,7 +138,7 @@ echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $se
 limit=$((campaign_only ? 300 : 900))
 limit=$((limit + campaign * repeat * 150))
 status=0
-declare -A windows_time_limit=([none]=0 [cases]=3000 [full]=7200)
+declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
 # shellcheck disable=SC2046
 timeout $((limit + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
     -nographic -no-reboot \

@@ -80,6 +80,8 @@ group_windows=(
 group_vm=(
     qemu-system-x86 busybox-static
     debootstrap git
+    # the campaign's backtraces of a program that hung or crashed in the machine
+    gdb
 )
 
 # packaging: the Debian packages (dpkg-buildpackage), their checks (lintian, autopkgtest)

@@ -56,6 +56,14 @@ void PrintTable(const std::map<std::pair<int, int>, Cell>& cells) {
     std::printf("longest time to end: %.1f s\n", static_cast<double>(longest) / 1000);
 }
 
+int Usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s --trials N [--seed S] [--from K] [--repeat R] [--folder DIR] "
+                 "[--keep-failed DIR]\n",
+                 program);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,19 +89,11 @@ int main(int argc, char** argv) {
         } else if (option == "--keep-failed") {
             keepFailed = value;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s --trials N [--seed S] [--from K] [--repeat R] [--folder DIR] "
-                         "[--keep-failed DIR]\n",
-                         argv[0]);
-            return 2;
+            return Usage(argv[0]);
         }
     }
     if (argc % 2 == 0 || from == 0 || repeat == 0) {
-        std::fprintf(stderr,
-                     "usage: %s --trials N [--seed S] [--from K] [--repeat R] [--folder DIR] "
-                     "[--keep-failed DIR]\n",
-                     argv[0]);
-        return 2;
+        return Usage(argv[0]);
     }
     if (const char* why = GadgetHost::SkipReason()) {
         std::fprintf(stderr, "kernel_campaign: %s\n", why);

@@ -230,6 +230,21 @@ bool UsbTrackerProcess::GadgetPresent() const {
     return std::filesystem::exists("/sys/kernel/config/usb_gadget/quarnel-" + m_options.udc, error);
 }
 
+// gdb's backtrace of every thread of `target` (a running process: -p PID; or a program and
+// its core), run in `folder`; empty where gdb is not installed.
+std::string AllThreadBacktraces(std::vector<std::string> target,
+                                const std::filesystem::path& folder, std::chrono::seconds limit) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || ::access("/usr/bin/gdb", X_OK) != 0) {
+        return {};
+    }
+    std::vector<std::string> argv{"/usr/bin/gdb", "-batch", "-nx"};
+    argv.insert(argv.end(), target.begin(), target.end());
+    argv.insert(argv.end(), {"-ex", "thread apply all bt"});
+    return RunProgram(argv, folder, limit).out;
+}
+
 std::string ThreadStacks(pid_t pid, const std::filesystem::path& scratch) {
     namespace fs = std::filesystem;
     std::string text;
@@ -249,14 +264,8 @@ std::string ThreadStacks(pid_t pid, const std::filesystem::path& scratch) {
     if (ec) {
         return "no threads to show: " + ec.message() + "\n";
     }
-    fs::create_directories(scratch / "stacks", ec);
-    if (::access("/usr/bin/gdb", X_OK) == 0 && !ec) {
-        const ProgramRun run = RunProgram({"/usr/bin/gdb", "-batch", "-nx", "-p",
-                                           std::to_string(pid), "-ex", "thread apply all bt"},
-                                          scratch / "stacks", std::chrono::seconds(60));
-        text += run.out;
-    }
-    return text;
+    return text + AllThreadBacktraces({"-p", std::to_string(pid)}, scratch / "stacks",
+                                      std::chrono::seconds(60));
 }
 
 std::string CrashReport(const ProgramRun& run, const std::string& program,
@@ -270,14 +279,8 @@ std::string CrashReport(const ProgramRun& run, const std::string& program,
     if (!std::filesystem::exists(core)) {
         return text + "no core of it was kept\n";
     }
-    std::error_code ec;
-    std::filesystem::create_directories(scratch / "crash", ec);
-    if (::access("/usr/bin/gdb", X_OK) == 0 && !ec) {
-        const ProgramRun gdb = RunProgram(
-            {"/usr/bin/gdb", "-batch", "-nx", program, core.string(), "-ex", "thread apply all bt"},
-            scratch / "crash", std::chrono::seconds(120));
-        text += gdb.out;
-    }
+    text +=
+        AllThreadBacktraces({program, core.string()}, scratch / "crash", std::chrono::seconds(120));
     return text + "its core: " + core.string() + "\n";
 }
 

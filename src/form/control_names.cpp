@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 
 #include "form/control_ids.h"
 #include "form/control_table.h"
@@ -14,9 +13,11 @@ namespace quarnel {
 
 namespace {
 
+// The sources are held by value: an initializer_list member would point at an array that
+// lives only while the table is being initialised.
 struct NamedBy {
     int id;
-    std::initializer_list<int> sources;
+    std::array<int, 2> sources;  // a 0 ends a shorter list (no control has the id 0)
 };
 
 // The controls that the text just before them does not name. The time fields come after
@@ -79,7 +80,8 @@ std::vector<int> NameSources(int id) {
     }
     for (const NamedBy& row : kNamedBy) {
         if (row.id == id) {
-            return std::vector<int>(row.sources);
+            const auto end = std::find(row.sources.begin(), row.sources.end(), 0);
+            return std::vector<int>(row.sources.begin(), end);
         }
     }
     const auto table = ControlTable();

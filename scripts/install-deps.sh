@@ -52,7 +52,8 @@ group_tests=(
     help2man scdoc man-db bash-completion zsh fish
 )
 
-# sanitizers: the address-, undefined-behaviour- and thread-sanitised runs, the fuzzers.
+# sanitizers: the address-, undefined-behaviour- and thread-sanitised runs and the fuzzers
+# (all built with clang).
 group_sanitizers=(
     clang libclang-rt-14-dev
     # the C library's symbols, so the thread sanitiser's suppressions (tests/tsan.supp)

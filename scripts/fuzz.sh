@@ -11,11 +11,12 @@
 # every fuzzer in build/fuzz/fuzzers runs. Each starts from the corpus kept in the source
 # tree (fuzz/corpus/<name>), its seeds (build/fuzz/fuzz-seeds/<name>, taken from data/) and
 # the corpus it grew before (build/fuzz/corpus/<name>). A crash, leak or sanitiser report
-# ends that fuzzer, makes the script's status non-zero once the others have run, and leaves
-# the input that caused it in build/fuzz/artifacts/<name>/: copy it into fuzz/corpus/<name>/ under a name that says
-# what it was (crash-<what>) once it is mended, and the default test suite replays it from
-# then on. --keep merges what a run found into fuzz/corpus/<name> (only inputs that reach
-# code the kept ones do not): the long runs that grow the kept corpus.
+# ends that fuzzer, makes the script's status non-zero once the others have run, and
+# leaves the input that caused it in build/fuzz/artifacts/<name>/: copy it into
+# fuzz/corpus/<name>/ under a name that says what it was (crash-<what>) once it is mended,
+# and the default test suite replays it from then on. --keep merges what a run found into
+# fuzz/corpus/<name> (only inputs that reach code the kept ones do not): the long runs
+# that grow the kept corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -15,8 +15,9 @@ set -euo pipefail
 # window: building the programs and running the window (scripts/run-demo.sh).
 group_window=(
     build-essential cmake ninja-build pkg-config
-    # a compiler cache outside the clone (cmake/CompilerCache.cmake)
-    ccache
+    # a compiler cache outside the clone (cmake/CompilerCache.cmake); a faster linker
+    # (cmake/FastLinker.cmake)
+    ccache lld
     qt6-base-dev libgl-dev
     libhidapi-dev
     nlohmann-json3-dev

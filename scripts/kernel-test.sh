@@ -10,10 +10,11 @@
 # nodes (scripts/lib/guest/wine-checks.sh): their build (build/windows, with Qt for
 # Windows from the cache or built once) and a Wine prefix made here
 # (scripts/lib/wine-guest.sh).
-# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER]
+# Usage: scripts/kernel-test.sh [--controllers N] [--filter GTEST_FILTER [--repeat R]]
 #                              [--windows-full | --no-windows]
 #        scripts/kernel-test.sh --campaign N [--seed S] [--from K] [--repeat R]
-# --filter runs only the test cases that match (while working on them). The Windows
+# --filter runs only the test cases that match (while working on them), R times each with
+# --repeat R (a case that failed once in many runs). The Windows
 # programs run their quick set by default (CI's: every command and fault but those that
 # move a whole firmware image or log, which take minutes each under Wine here, and one of
 # which, the update unplugged part way, once lost a reply under Wine that is not yet
@@ -35,7 +36,7 @@ campaign_only=0
 seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
 from=1
 repeat=1
-usage="usage: $0 [--controllers N] [--filter GTEST_FILTER] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K] [--repeat R]"
+usage="usage: $0 [--controllers N] [--filter GTEST_FILTER [--repeat R]] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K] [--repeat R]"
 windows=quick
 while (($#)); do
     case $1 in
@@ -137,10 +138,14 @@ echo "kernel-test: fault campaign of $campaign trials from trial $from, seed $se
 # waits out its time-outs), most of them seconds.
 limit=$((campaign_only ? 300 : 900))
 limit=$((limit + campaign * repeat * 150))
+# Chosen cases run again and again get the checks' bound each time.
+[[ -n $filter ]] && limit=$((limit * repeat))
 status=0
 declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
+windows_limit=${windows_time_limit[$windows]}
+[[ -n $filter ]] && windows_limit=$((windows_limit * repeat))
 # shellcheck disable=SC2046
-timeout $((limit + windows_time_limit[$windows])) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
+timeout $((limit + windows_limit)) qemu-system-x86_64 -accel tcg -cpu max,smap=off -m 1024 -smp 2 \
     -nographic -no-reboot \
     -nic none -kernel "$kernel/vmlinuz" -initrd "$work/initrd.cpio" \
     -append "console=ttyS0 panic=-1 quiet quarnel.src=$root quarnel.out=$work/out quarnel.udcs=$controllers quarnel.wine=$windows${filter:+ quarnel.filter=$filter} quarnel.campaign=$campaign quarnel.seed=$seed quarnel.from=$from quarnel.repeat=$repeat quarnel.campaign_only=$campaign_only" \

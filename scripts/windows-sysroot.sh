@@ -4,9 +4,9 @@
 # The Windows side's own libraries, cross-built once per machine with the project's MinGW-w64
 # toolchain into a private prefix outside the clone (never the Linux include folders):
 #   - hidapi's Windows backend (windows/hid.c from Debian's hidapi source package, with
-#     scripts/patches/hidapi-windows-wine-enumeration.patch so that it finds devices under
-#     Wine too), a small static library that loads hid.dll and cfgmgr32.dll itself at run
-#     time;
+#     scripts/patches/hidapi-windows-*.patch applied in name order: it finds devices under
+#     Wine too, and frees a device only once its cancelled requests have ended), a small
+#     static library that loads hid.dll and cfgmgr32.dll itself at run time;
 #   - GoogleTest and GoogleMock from the source Debian ships in the googletest package;
 #   - nlohmann/json's headers, copied (header-only).
 # Prints the prefix last. The prefix's name carries a hash of everything that decides its
@@ -18,7 +18,7 @@ source "$root/scripts/lib/cache.sh"
 source "$root/scripts/lib/debian-source.sh"
 
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
-hidapi_patch="$root/scripts/patches/hidapi-windows-wine-enumeration.patch"
+hidapi_patches=("$root"/scripts/patches/hidapi-windows-*.patch)
 triple=x86_64-w64-mingw32
 # hidapi's source at the version of the Linux package we build against, so both backends
 # are the same hidapi.
@@ -28,7 +28,7 @@ json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 key=$({
     echo "$hidapi_version $gtest_version $json_version"
     "$triple-g++-posix" --version | head -n 1
-    cat "$toolchain" "$0" "$hidapi_patch"
+    cat "$toolchain" "$0" "${hidapi_patches[@]}"
 } | sha256sum | cut -c1-10)
 prefix="$QUARNEL_CACHE/windows-sysroot-$key"
 if [[ -f "$prefix/.complete" ]]; then
@@ -46,7 +46,9 @@ source_dir=$(debian_source_fetch hidapi "$QUARNEL_CACHE/src" "$hidapi_version")
 # Patched in a copy: the unpacked source is shared by every run.
 mkdir -p "$work/hidapi/windows"
 cp "$source_dir/windows/hid.c" "$work/hidapi/windows/"
-patch -d "$work/hidapi" -p1 --quiet <"$hidapi_patch"
+for hidapi_patch in "${hidapi_patches[@]}"; do
+    patch -d "$work/hidapi" -p1 --quiet <"$hidapi_patch"
+done
 "$triple-gcc-posix" -O2 -c -I"$source_dir/hidapi" -I"$source_dir/windows" \
     "$work/hidapi/windows/hid.c" -o "$work/hid.o"
 "$triple-ar" rcs "$prefix/lib/libhidapi.a" "$work/hid.o"

@@ -35,6 +35,11 @@ public:
     // time, or a negative value on failure (the device gone). A signal that cuts the wait
     // short counts as no report yet.
     virtual int Read(uint8_t* data, size_t size, int timeoutMs) = 0;
+
+    // From now on, where a read is a request the driver completes (Windows), keeps one
+    // waiting between the calls of Read (read_ahead.h says why). For a handle that reads,
+    // called on the thread that reads it: Windows cancels a thread's requests as it ends.
+    virtual void StartReading() {}
 };
 
 }  // namespace quarnel

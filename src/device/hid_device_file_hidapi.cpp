@@ -4,8 +4,11 @@
 // A HID device opened for transfers through hidapi's device calls.
 #include <hidapi.h>
 
+#include <optional>
+
 #include "device/hid_device_file.h"
 #include "device/hidapi_library.h"
+#include "device/read_ahead.h"
 
 namespace quarnel {
 
@@ -24,11 +27,25 @@ public:
     int Write(const uint8_t* data, size_t size) override { return hid_write(m_device, data, size); }
 
     int Read(uint8_t* data, size_t size, int timeoutMs) override {
-        return hid_read_timeout(m_device, data, size, timeoutMs);
+        return m_ahead ? m_ahead->Read(data, size, timeoutMs) : ReadNow(data, size, timeoutMs);
+    }
+
+    void StartReading() override {
+        if (!m_ahead) {
+            m_ahead.emplace([this](uint8_t* data, size_t size, int timeoutMs) {
+                return ReadNow(data, size, timeoutMs);
+            });
+            m_ahead->Start();
+        }
     }
 
 private:
+    int ReadNow(uint8_t* data, size_t size, int timeoutMs) {
+        return hid_read_timeout(m_device, data, size, timeoutMs);
+    }
+
     hid_device* m_device;
+    std::optional<ReadAhead> m_ahead;
 };
 
 }  // namespace

@@ -66,7 +66,11 @@ class DeviceChannel final : public HidChannel {
 public:
     DeviceChannel(std::shared_ptr<DeviceHandle> handle, HidAccess access,
                   std::optional<HidAttributes> attributes)
-        : m_handle(std::move(handle)), m_access(access), m_attributes(attributes) {}
+        : m_handle(std::move(handle)), m_access(access), m_attributes(attributes) {
+        if (m_access == HidAccess::Read) {
+            m_handle->Get().StartReading();
+        }
+    }
 
     bool GetAttributes(HidAttributes& out) override {
         if (!m_attributes) {

@@ -167,7 +167,9 @@ TEST_F(WineHidStack, EveryOpenReadHandleReceivesEveryInputReport) {
 // hidapi asks for 64 input buffers per handle (HidD_SetNumInputBuffers); a full queue drops
 // its oldest report, as the simulated tracker's backend models it. (The kernel's hidraw
 // node keeps its first 63 instead.) Wine 8.0 hands out the oldest report it kept last: the
-// order within a queue that ran over is not relied on.
+// order within a queue that ran over is not relied on. A handle opened for reading keeps a
+// read waiting from its open (read_ahead.h), which takes the first report; the queue
+// behind it keeps the newest 64 of the others.
 TEST_F(WineHidStack, AHandleNobodyReadsKeepsItsNewest64Reports) {
     HidChannel* writer = Open(HidAccess::Write);
     HidChannel* talker = Open(HidAccess::Read);
@@ -197,12 +199,12 @@ TEST_F(WineHidStack, AHandleNobodyReadsKeepsItsNewest64Reports) {
         list += std::to_string(seq) + " ";
     }
     Fact("idle_handle_kept", list);
-    std::vector<int> newest;
+    std::vector<int> firstAndNewest = {0};
     for (int seq = kCommands - kKept; seq < kCommands; ++seq) {
-        newest.push_back(seq);
+        firstAndNewest.push_back(seq);
     }
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, newest);
+    EXPECT_EQ(kept, firstAndNewest);
 }
 
 // The kernel's HID core drops an input report shorter than the descriptor's 64 bytes, so

@@ -60,6 +60,18 @@ options=(
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF
     -DFEATURE_glib=OFF
+    # Widgets, dialogs and document writers the window and its tests never use: some of
+    # Qt's largest sources (the graphics view alone is 23 of them), a tenth of the build.
+    # The Markdown reader stays: the Help window shows the user guide with it.
+    -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_wizard=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_inputdialog=OFF
+    -DFEATURE_errormessage=OFF -DFEATURE_columnview=OFF -DFEATURE_tablewidget=OFF
+    -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
+    -DFEATURE_undocommand=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_lcdnumber=OFF
+    -DFEATURE_dial=OFF -DFEATURE_splashscreen=OFF -DFEATURE_fontcombobox=OFF
+    -DFEATURE_syntaxhighlighter=OFF -DFEATURE_style_stylesheet=OFF -DFEATURE_movie=OFF
+    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownwriter=OFF
     # OpenGL off entirely: FEATURE_opengl alone leaves dynamic GL on, and the windows
     # plugin then fails to compile.
     -DFEATURE_opengl=OFF -DINPUT_opengl=no

@@ -140,21 +140,23 @@ protected:
         return run;
     }
 
-    // The paths under which `build` sees the trackers, once it sees `count` of them.
+    // The paths under which `build` sees the trackers, once Wine shows `count` of them.
+    //
+    // Wine's HID driver sees every gadget, the Linux run's too, so the Linux run waits for
+    // it as well: a tracker unplugged while Wine was still adding it (a Linux `get`
+    // unplugged after 20 commands, well inside the 1.5 s Wine takes) once left Wine 8.0's
+    // driver showing no tracker plugged in after it, for the rest of the session.
     std::vector<std::string> TrackerPaths(Build build, size_t count) {
-        if (build == Build::Linux) {
-            return {};
-        }
         const bool seen = Remote().WaitForTrackers(count, kWineSeesPlug).has_value();
         const std::vector<std::string> paths = FindTrackerPaths(Remote());
         EXPECT_TRUE(seen) << "Wine did not show the " << count << " gadget tracker(s), but "
                           << Listed(paths);
-        return paths;
+        return build == Build::Windows ? paths : std::vector<std::string>{};
     }
 
-    // After the trackers were unplugged: Wine drops them, so the next case starts afresh.
-    void WaitUntilGone(Build build) {
-        if (build == Build::Windows && !Remote().WaitForTrackers(0, kWineSeesPlug)) {
+    // After the trackers were unplugged: Wine drops them, so the next run starts afresh.
+    void WaitUntilGone() {
+        if (!Remote().WaitForTrackers(0, kWineSeesPlug)) {
             ADD_FAILURE() << "Wine still shows " << Listed(FindTrackerPaths(Remote()));
         }
     }
@@ -178,7 +180,7 @@ protected:
         paths.push_back(tracker.HidrawNode());
         const ProgramRun run = RunIn(build, folder, c.args, o.leftOver);
         EXPECT_EQ(tracker.Stop(), 0) << tracker.Output();
-        WaitUntilGone(build);
+        WaitUntilGone();
         o.ended = run.ended;
         o.took = run.took;
         o.status = run.status;
@@ -366,7 +368,7 @@ TEST_F(WindowsBuildOnAFleet, ListShowsWhatLinuxShows) {
         EXPECT_NE(line.find("TRV-G12 V1.40207"), std::string::npos) << line;
     }
     m_fleet.StopAll();
-    WaitUntilGone(Build::Windows);
+    WaitUntilGone();
 }
 
 TEST_F(WindowsBuildOnAFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) {
@@ -386,7 +388,7 @@ TEST_F(WindowsBuildOnAFleet, SetAllWritesEveryTrackerButTheOneUnpluggedPartWay) 
     EXPECT_TRUE(leftOver.empty());
     EXPECT_EQ(run.status, 10) << run.err;
     const std::vector<sim::SimState> saved = m_fleet.StopAll();
-    WaitUntilGone(Build::Windows);
+    WaitUntilGone();
     ASSERT_EQ(saved.size(), kTrackers);
 
     for (size_t i = 0; i < kTrackers; ++i) {

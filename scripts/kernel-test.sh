@@ -14,11 +14,9 @@
 #                              [--windows-full | --no-windows]
 #        scripts/kernel-test.sh --campaign N [--seed S] [--from K] [--repeat R]
 # --filter runs only the test cases that match (while working on them), R times each with
-# --repeat R (a case that failed once in many runs). The Windows
-# programs run their quick set by default (CI's: every command and fault but those that
-# move a whole firmware image or log, which take minutes each under Wine here, and one of
-# which, the update unplugged part way, once lost a reply under Wine that is not yet
-# explained); --windows-full runs every case and the Windows figures, --no-windows none.
+# --repeat R (a case that failed once in many runs). The Windows programs run every case
+# by default (CI's); --windows-full adds the Windows figures (the Windows build against
+# the Linux build, timed), --no-windows runs none.
 # Every run but one with --filter ends with a short random fault campaign
 # (tests/kernel/campaign_main.cpp); --campaign runs N trials of it alone (without the
 # Windows programs), from the seed S (a new one when none is given, printed), starting at
@@ -37,7 +35,7 @@ seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
 from=1
 repeat=1
 usage="usage: $0 [--controllers N] [--filter GTEST_FILTER [--repeat R]] [--windows-full | --no-windows] | --campaign N [--seed S] [--from K] [--repeat R]"
-windows=quick
+windows=cases
 while (($#)); do
     case $1 in
     --controllers)
@@ -141,7 +139,7 @@ limit=$((limit + campaign * repeat * 150))
 # Chosen cases run again and again get the checks' bound each time.
 [[ -n $filter ]] && limit=$((limit * repeat))
 status=0
-declare -A windows_time_limit=([none]=0 [quick]=2400 [full]=7200)
+declare -A windows_time_limit=([none]=0 [cases]=3000 [full]=7200)
 windows_limit=${windows_time_limit[$windows]}
 [[ -n $filter ]] && windows_limit=$((windows_limit * repeat))
 # shellcheck disable=SC2046

@@ -70,25 +70,18 @@ record wine-start wine_prefix
 # The transaction suite through the Windows build's backend; what Wine's HID stack does.
 record wine-tests "$bin/kernel_wine_tests" --gtest_output="xml:$out/kernel_wine_tests.xml"
 
-# quarnelctl.exe against quarnel-usb-tracker, and quarnelctl on the same gadget. The
-# quick set (CI's) leaves out the cases that move the whole firmware image or log, which
-# take minutes each under Wine on the emulated machine; kernel-test.sh --windows-full runs
-# them, and the figures below.
-quick_program_cases=-*/Update:*/LogToCsv:*/UnpluggedDuringUpdate:*/UnpluggedDuringLogDownload:*/SilentDuringLogDownload
-if [[ ${QUARNEL_WINE_SET:-quick} == quick && -z ${GTEST_FILTER:-} ]]; then
-    GTEST_FILTER=$quick_program_cases record wine-program-tests \
-        "$bin/kernel_wine_program_tests" --gtest_output="xml:$out/kernel_wine_program_tests.xml"
-else
-    record wine-program-tests "$bin/kernel_wine_program_tests" \
-        --gtest_output="xml:$out/kernel_wine_program_tests.xml"
-fi
+# quarnelctl.exe against quarnel-usb-tracker, and quarnelctl on the same gadget: every
+# command and fault, the firmware update's whole image area included.
+record wine-program-tests "$bin/kernel_wine_program_tests" \
+    --gtest_output="xml:$out/kernel_wine_program_tests.xml"
 
 # The Windows build's window, offscreen, clicking Get Parameter against the gadget.
 record wine-window-tests "$bin/kernel_wine_window_tests" \
     --gtest_output="xml:$out/kernel_wine_window_tests.xml"
 
-# The figures: the Windows build under Wine against the Linux build, same gadget, same run.
-[[ ${QUARNEL_WINE_SET:-quick} == quick ]] ||
+# The figures (kernel-test.sh --windows-full): the Windows build under Wine against the
+# Linux build, same gadget, same run.
+[[ ${QUARNEL_WINE_SET:-cases} != full ]] ||
     record wine-bench "$bin/kernel_wine_bench" --benchmark_out="$out/kernel_wine_bench.json" \
     --benchmark_out_format=json
 

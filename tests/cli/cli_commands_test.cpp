@@ -26,6 +26,7 @@
 #include "profile/profile_samples.h"
 #include "profile/profile_write.h"
 #include "sim/sim_state.h"
+#include "support/log_format_printer.h"
 #include "support/row_name.h"
 #include "support/sim_fixture.h"
 #include "support/text_lines.h"

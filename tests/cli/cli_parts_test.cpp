@@ -19,6 +19,7 @@
 #include "form/control_ids.h"
 #include "params/param_commands.h"
 #include "profile/headless_form.h"
+#include "support/log_format_printer.h"
 #include "support/memory_form.h"
 #include "support/row_name.h"
 #include "support/sim_fixture.h"

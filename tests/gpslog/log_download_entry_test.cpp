@@ -15,6 +15,7 @@
 #include "gpslog/log_messages.h"
 #include "gpslog/log_test_support.h"
 #include "gpslog/progress_form.h"
+#include "support/log_format_printer.h"
 #include "support/sim_fixture.h"
 
 namespace quarnel {

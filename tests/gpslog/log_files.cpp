@@ -14,14 +14,6 @@
 #include "support/sim_fixture.h"
 #include "support/time_zone.h"
 
-namespace quarnel {
-
-void PrintTo(LogFormat format, std::ostream* os) {
-    *os << LogFormatExtension(format);
-}
-
-}  // namespace quarnel
-
 namespace quarnel::test {
 
 void PrintTo(const FilePoint& p, std::ostream* os) {

@@ -13,13 +13,7 @@
 #include "gpslog/log_format.h"
 #include "gpslog/log_writer.h"
 #include "sim/sim_state.h"
-
-namespace quarnel {
-
-// A log format as GoogleTest shows a parameter: its file extension ("gpx").
-void PrintTo(LogFormat format, std::ostream* os);
-
-}  // namespace quarnel
+#include "support/log_format_printer.h"
 
 namespace quarnel::test {
 

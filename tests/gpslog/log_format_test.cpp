@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+#include "support/log_format_printer.h"
+
 namespace quarnel {
 namespace {
 

@@ -62,11 +62,12 @@ options=(
     -DFEATURE_glib=OFF
     # Widgets, dialogs and document writers the window and its tests never use: some of
     # Qt's largest sources (the graphics view alone is 23 of them), a tenth of the build.
-    # The Markdown reader stays: the Help window shows the user guide with it.
+    # The Markdown reader stays: the Help window shows the user guide with it. The input
+    # dialog stays too: the Windows Vista style includes it whatever the features say.
     -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF
     -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_wizard=OFF
-    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_inputdialog=OFF
-    -DFEATURE_errormessage=OFF -DFEATURE_columnview=OFF -DFEATURE_tablewidget=OFF
+    -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_errormessage=OFF
+    -DFEATURE_columnview=OFF -DFEATURE_tablewidget=OFF
     -DFEATURE_undoview=OFF -DFEATURE_undogroup=OFF -DFEATURE_undostack=OFF
     -DFEATURE_undocommand=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_lcdnumber=OFF
     -DFEATURE_dial=OFF -DFEATURE_splashscreen=OFF -DFEATURE_fontcombobox=OFF

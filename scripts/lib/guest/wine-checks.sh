@@ -60,22 +60,49 @@ wine_prefix() {
     rm -f "$WINEPREFIX/dosdevices/c:" "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/wineserver"
     ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
     ln -s / "$WINEPREFIX/dosdevices/z:"
-    # The first Wine process starts Wine's services and drivers, which keep its standard
-    # error: this one, not a test's. The server stays until the end of the checks.
+    wine_session
+}
+
+# A Wine session of its own for each test program. The first Wine process starts Wine's
+# services and drivers, which keep its standard error: the session's log, not a test's.
+# The server stays until the next session or the end of the checks.
+#
+# Wine 8.0's driver host (the process that runs its HID drivers) has been seen to crash
+# ("Unhandled page fault") while gadgets came and went, after the transaction suite had run
+# three times in one session; from then on Wine showed no tracker plugged in. A session
+# per program keeps what one program's unplugs did to Wine from failing the next program,
+# and wine_drivers_lived says so when it happens, rather than leaving a tracker Wine does
+# not show to explain.
+wine_session() {
+    "$wineserver" -k 2>/dev/null
+    "$wineserver" -w
     "$wineserver" -p
     "$QUARNEL_WINE" "$QUARNEL_WINDOWS_BIN/quarnelctl.exe" --version
+}
+
+# The session whose log is $1 still has its drivers: nothing of Wine crashed in it.
+wine_drivers_lived() {
+    if grep -E "Unhandled|starting debugger" "$out/logs/$1.log"; then
+        echo "Wine's driver host crashed in the session of $1.log (Wine's own fault; the" \
+            "HID devices it showed are gone until Wine starts again)"
+        return 1
+    fi
 }
 record wine-start wine_prefix
 
 # The transaction suite through the Windows build's backend; what Wine's HID stack does.
 record wine-tests "$bin/kernel_wine_tests" --gtest_output="xml:$out/kernel_wine_tests.xml"
+record wine-tests-drivers wine_drivers_lived wine-start
 
 # quarnelctl.exe against quarnel-usb-tracker, and quarnelctl on the same gadget: every
 # command and fault, the firmware update's whole image area included.
+record wine-program-session wine_session
 record wine-program-tests "$bin/kernel_wine_program_tests" \
     --gtest_output="xml:$out/kernel_wine_program_tests.xml"
+record wine-program-drivers wine_drivers_lived wine-program-session
 
 # The Windows build's window, offscreen, clicking Get Parameter against the gadget.
+record wine-window-session wine_session
 record wine-window-tests "$bin/kernel_wine_window_tests" \
     --gtest_output="xml:$out/kernel_wine_window_tests.xml"
 
@@ -84,6 +111,8 @@ record wine-window-tests "$bin/kernel_wine_window_tests" \
 [[ ${QUARNEL_WINE_SET:-cases} != full ]] ||
     record wine-bench "$bin/kernel_wine_bench" --benchmark_out="$out/kernel_wine_bench.json" \
     --benchmark_out_format=json
+
+record wine-window-drivers wine_drivers_lived wine-window-session
 
 # Nothing of Wine is left running once its server is told to end.
 wine_ended() {

@@ -143,9 +143,8 @@ protected:
     // The paths under which `build` sees the trackers, once Wine shows `count` of them.
     //
     // Wine's HID driver sees every gadget, the Linux run's too, so the Linux run waits for
-    // it as well: a tracker unplugged while Wine was still adding it (a Linux `get`
-    // unplugged after 20 commands, well inside the 1.5 s Wine takes) once left Wine 8.0's
-    // driver showing no tracker plugged in after it, for the rest of the session.
+    // it as well: no run then overlaps Wine's adding or dropping of another run's gadget,
+    // and the Windows run after it finds Wine showing exactly its own tracker.
     std::vector<std::string> TrackerPaths(Build build, size_t count) {
         const bool seen = Remote().WaitForTrackers(count, kWineSeesPlug).has_value();
         const std::vector<std::string> paths = FindTrackerPaths(Remote());

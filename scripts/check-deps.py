@@ -10,8 +10,9 @@ Where programs are called from:
     parsed with shfmt: each command word, also behind sudo, env, nice, timeout,
     xvfb-run, xargs and inside bash -c '...';
   - CMake files and CMakePresets.json: find_program names, literal COMMAND words, the
-    compilers and generator the presets and toolchain files name, and the tools CPack
-    calls for the settings used (CPACK_DEBIAN_PACKAGE_SHLIBDEPS needs file and
+    compilers and generator the presets and toolchain files name, the programs that
+    runtimes linked in by a preset's flags call (RUNTIME_PROGRAMS: the sanitisers'
+    symboliser), and the tools CPack calls for the settings used (CPACK_DEBIAN_PACKAGE_SHLIBDEPS needs file and
     dpkg-shlibdeps, CPACK_STRIP_FILES strip, the NSIS generator makensis);
   - the sh code blocks of README.md and docs/*.md;
   - tests that look a program up with FindProgram("name").
@@ -440,6 +441,13 @@ def scan_markdown(uses: Uses) -> None:
 # CMake
 
 
+# Programs that a runtime linked in by a compiler option calls while the program runs, named
+# by no script: the sanitisers name the frames of their reports with llvm-symbolizer, and
+# without it every frame is an address and no suppression by function name matches.
+RUNTIME_PROGRAMS = {
+    "-fsanitize=": ["llvm-symbolizer"],
+}
+
 CPACK_TOOLS = {
     "CPACK_DEBIAN_PACKAGE_SHLIBDEPS": ["file", "dpkg-shlibdeps"],
     "CPACK_STRIP_FILES": ["strip"],
@@ -520,6 +528,11 @@ def scan_cmake(uses: Uses, own_programs: set[str]) -> None:
             for key in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
                 if isinstance(cache.get(key), str):
                     uses.add(cache[key], place)
+            flags = cache.get("CMAKE_CXX_FLAGS", "")
+            for option, programs in RUNTIME_PROGRAMS.items():
+                if isinstance(flags, str) and option in flags:
+                    for program in programs:
+                        uses.add(program, f"{place}, the runtime of {option}")
     # The compiler every default configuration finds.
     uses.add("c++", "CMakeLists.txt (the default C++ compiler)")
 

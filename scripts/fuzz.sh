@@ -32,6 +32,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 scripts/install-deps.sh window sanitizers
+source scripts/lib/symbolizer.sh
+require_symbolizer "fuzz.sh"
 
 build=build/fuzz
 cmake --preset fuzz >/dev/null

@@ -57,6 +57,9 @@ group_tests=(
 # (all built with clang).
 group_sanitizers=(
     clang libclang-rt-14-dev
+    # llvm-symbolizer, which the sanitiser runtimes call to name the frames of a report:
+    # without it every frame is an address, and no suppression by name can match
+    llvm
     # the C library's symbols, so the thread sanitiser's suppressions (tests/tsan.supp)
     # can name its functions (valgrind pulls it in where valgrind is installed)
     libc6-dbg

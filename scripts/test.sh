@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 
 preset=${1:-default}
 scripts/install-deps.sh
+if [[ $preset == asan || $preset == tsan ]]; then
+    source scripts/lib/symbolizer.sh
+    require_symbolizer "the $preset suite"
+fi
 cmake --preset "$preset"
 cmake --build --preset "$preset" --parallel "$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --preset "$preset" --parallel "$(nproc)"

@@ -6,14 +6,22 @@
 # main branch, with empty caches. This is how we learn what a fresh machine lacks and how
 # long a cold run takes; it is not part of .ci/run (it is a whole CI run itself).
 #
-#   scripts/fresh-machine-ci.sh [ROOT_DIR] [-- command inside the clone]
+#   scripts/fresh-machine-ci.sh [--warm] [ROOT_DIR] [-- command inside the clone]
 #
-# ROOT_DIR defaults to /var/tmp/quarnel-fresh-root; it is made anew on every run. The
-# command defaults to "bash .ci/run". Needs root, debootstrap and the network.
+# ROOT_DIR defaults to /var/tmp/quarnel-fresh-root; it is made anew on every run. With
+# --warm the root of the run before is kept, with the packages it installed and its caches
+# (~/.cache: ccache, Qt for Windows, the kernel, ...), and only the clone is made anew: the
+# second run of a CI machine. The command defaults to "bash .ci/run". Needs root,
+# debootstrap and the network.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root=/var/tmp/quarnel-fresh-root
+warm=0
+if [[ ${1:-} == --warm ]]; then
+    warm=1
+    shift
+fi
 if (($# > 0)) && [[ $1 != -- ]]; then
     root=$1
     shift
@@ -55,17 +63,26 @@ if [[ -n "$(still_mounted)" ]]; then
 fi
 
 start=$SECONDS
-rm -rf --one-file-system "$root"
-echo "=== making a minimal Debian 12 root in $root"
-debootstrap --variant=minbase --include=git,ca-certificates bookworm "$root" \
-    http://deb.debian.org/debian >/dev/null
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-cat >"$root/etc/apt/sources.list" <<'SOURCES'
+if ((warm)); then
+    if [[ ! -x $root/usr/bin/git ]]; then
+        echo "--warm: no root of an earlier run in $root" >&2
+        exit 2
+    fi
+    echo "=== keeping the root of the run before in $root, with its packages and caches"
+    rm -rf --one-file-system "$root/root/quarnel"
+else
+    rm -rf --one-file-system "$root"
+    echo "=== making a minimal Debian 12 root in $root"
+    debootstrap --variant=minbase --include=git,ca-certificates bookworm "$root" \
+        http://deb.debian.org/debian >/dev/null
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    cat >"$root/etc/apt/sources.list" <<'SOURCES'
 deb http://deb.debian.org/debian bookworm main
 deb http://deb.debian.org/debian bookworm-updates main
 deb http://deb.debian.org/debian-security bookworm-security main
 SOURCES
-echo "=== root ready after $((SECONDS - start)) s"
+    echo "=== root ready after $((SECONDS - start)) s"
+fi
 
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs

@@ -59,7 +59,7 @@ rm -rf "$prefix"
 wine_init "$prefix"
 folder="$prefix/drive_c/Program Files/Quarnel"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarnel"
-wine_run "$installer" /S
+wine_run_checked "$installer" /S
 wine_wait
 failures=0
 for file in Quarnel.exe quarnel-demo.exe quarnelctl.exe Player.ini Lang/English.ini \
@@ -89,7 +89,7 @@ done
 
 # The entry in Apps & Features, as Windows reads it.
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarnel'
-entry=$(wine_run reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
+entry=$(wine_run_checked reg query "$uninstall_key" 2>/dev/null | tr -d '\r')
 echo "$entry"
 registry_value() { awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print }' <<<"$entry"; }
 expect_value() {
@@ -113,13 +113,13 @@ if [[ ! "$size" =~ ^0x[0-9a-f]+$ ]] || (($size < 10240)); then
     failures=$((failures + 1))
 fi
 
-info=$(cd "$folder" && wine_run ./quarnelctl.exe --demo info | tr -d '\r')
+info=$(cd "$folder" && wine_run_checked ./quarnelctl.exe --demo info | tr -d '\r')
 echo "$info"
 grep -q '^IMEI: ' <<<"$info" || {
     echo "the installed quarnelctl.exe did not answer" >&2
     failures=$((failures + 1))
 }
-wine_run "$folder/Uninstall.exe" /S
+wine_run_checked "$folder/Uninstall.exe" /S
 wine_wait
 # The uninstaller copies itself away and removes the folder when it has ended. A bound
 # against a hang (60 s), never a measurement: the loop ends as soon as the folder goes.

@@ -103,7 +103,16 @@ trap 'rm -rf "$work"' EXIT
 sed 's/^ring_counter = .*/ring_counter = 5/' "$work/base.ini" >"$work/edited.ini"
 
 quarnelctl_linux() { "$linux" "$@"; }
-quarnelctl_windows() { wine_run "$root/$exe" "$@"; }
+quarnelctl_windows() { wine_run_checked "$root/$exe" "$@"; }
+# Wine's own lines of every run below, kept for when one fails; what wine_run_checked says
+# of a run goes to this log's standard error, never into the output compared.
+export QUARNEL_WINE_LOG=$root/build/windows/wine-programs.log
+rm -f "$QUARNEL_WINE_LOG"
+exec 3>&2
+export QUARNEL_WINE_NOTICES_FD=3
+# One wineserver for the many short runs below, as for the tests above.
+wine_server_hold
+trap 'wine_server_release; rm -rf "$work"' EXIT
 
 # Runs one quarnelctl command in folder $1 with the program $2; keeps its exit status and
 # its output (line ends as on Linux: a Windows console writes CR LF) in the folder's log.
@@ -154,11 +163,14 @@ ls -l build/windows/quarnelctl-*-windows-x86_64.zip
 python3 -m zipfile -l build/windows/quarnelctl-*-windows-x86_64.zip
 # Unpacked anywhere, quarnelctl.exe runs with nothing beside it but its documents.
 python3 -m zipfile -e build/windows/quarnelctl-*-windows-x86_64.zip "$work/unzipped"
-(cd "$work"/unzipped/quarnelctl-* && wine_run ./quarnelctl.exe --demo info | tr -d '\r' |
+(cd "$work"/unzipped/quarnelctl-* && wine_run_checked ./quarnelctl.exe --demo info | tr -d '\r' |
     grep '^IMEI: ') || {
     echo "quarnelctl.exe from the zip did not answer" >&2
     exit 1
 }
+
+wine_server_release
+trap 'rm -rf "$work"' EXIT
 
 step "installer"
 scripts/windows-installer.sh

@@ -8,6 +8,9 @@
 #                        it) and exports WINEPREFIX and the variables below
 #   wine_run PROGRAM...  runs a Windows program with Debian's 64-bit Wine; its exit status
 #                        is the program's
+#   wine_run_checked PROGRAM...
+#                        the same, telling a failure of Wine's start from the program's:
+#                        the first runs once more (below)
 #   wine_setting KEY NAME NUMBER
 #                        sets a DWORD in the prefix's registry and checks that it took
 #   wine_wait            waits until the prefix's wineserver has ended, so that a next
@@ -73,6 +76,58 @@ wine_setting() {
 
 wine_run() {
     "$QUARNEL_WINE" "$@"
+}
+
+# Wine's own lines on a program's standard error: its debug channels ("0024:err:..."),
+# and what its loader and client say.
+wine_own_lines='^([0-9a-f]{4,8}:(err|fixme|warn|trace):|wine: |wine client error)'
+
+# Now and then, on a loaded machine, Wine ends a program before the program has run: status
+# 1 and not a word, with Wine's messages off. wine_run_checked runs the program with Wine's
+# errors and module loads traced, so each run shows which it was: a program that failed
+# after Wine had loaded its own module failed, and its status stands; one that ended before
+# that was ended by Wine's start, and runs once more (once: a second such end fails), as
+# test programs that Wine ended at their start do (scripts/windows-test.sh).
+# The program's output goes where the caller sent it, without Wine's lines; those are
+# appended to $QUARNEL_WINE_LOG when it is set. What this function says itself (a start
+# that Wine ended, and Wine's errors for a run that failed) goes to the descriptor
+# $QUARNEL_WINE_NOTICES_FD (standard error when unset): a caller that compares the
+# program's standard error with another's keeps it apart.
+wine_run_checked() {
+    local module out err wine_said status attempt notices=${QUARNEL_WINE_NOTICES_FD:-2}
+    module=${1##*[/\\]}
+    [[ ${module,,} == *.exe ]] || module+=.exe
+    out=$(mktemp)
+    err=$(mktemp)
+    wine_said=$(mktemp)
+    for attempt in 1 2; do
+        status=0
+        WINEDEBUG=-all,err+all,trace+loaddll "$QUARNEL_WINE" "$@" >"$out" 2>"$err" ||
+            status=$?
+        grep -E "$wine_own_lines" "$err" >"$wine_said" || true
+        [[ -z ${QUARNEL_WINE_LOG:-} ]] ||
+            { echo "== $* (status $status)" && cat "$wine_said"; } >>"$QUARNEL_WINE_LOG"
+        # The loader's line for the program's own module: Loaded L"Z:\\...\\NAME.exe" at ...
+        if ((status == 0)) || grep ':loaddll:' "$wine_said" | grep -qiF "\\$module\""; then
+            break
+        fi
+        {
+            echo "wine: Wine ended $module at its start (status $status), before loading it;" \
+                "Wine said:"
+            grep -v ':loaddll:' "$wine_said" || echo "  nothing"
+            ((attempt == 2)) || echo "wine: running $module once more"
+        } >&"$notices"
+    done
+    cat "$out"
+    grep -vE "$wine_own_lines" "$err" >&2 || true
+    if ((status != 0)); then
+        {
+            echo "wine: $module ended with status $status; Wine's errors for it:"
+            grep -v ':loaddll:' "$wine_said" || echo "  none"
+        } >&"$notices"
+    fi
+    rm -f "$out" "$err" "$wine_said"
+    return "$status"
 }
 
 wine_wait() {

@@ -26,13 +26,28 @@ protected:
 };
 
 // A single-line edit with a plain one-pixel border; read-only ones show the face colour.
+//
+// Screen readers hear of its focus before anything else it does on taking the focus. Qt's
+// line edit selects its text as Tab brings the focus in, and tells of that selection and of
+// its caret before the window tells of the focus; a screen reader that follows the caret
+// (Orca) then moves to the field without a word, and takes the focus event that comes next
+// for no change: the field would be silent on its first visit. So the selection is made
+// just after the window has told of the focus, and at the latest when the user next types,
+// clicks or the like in the field: a key typed at once still replaces the text.
 class FormLineEdit final : public QLineEdit {
     Q_OBJECT
 public:
     explicit FormLineEdit(QWidget* parent, bool readOnly);
 
 protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SelectAllIfPending();
+
+    bool m_selectAllPending = false;
 };
 
 // A phone-list edit: several word-wrapped lines, no scroll bars, a plain one-pixel border;

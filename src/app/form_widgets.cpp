@@ -19,7 +19,8 @@ namespace quarnel {
 namespace {
 
 // What a screen reader reads of a form progress bar: its name and description as any
-// widget's, and as its value the position last told (FormProgressBar::ToldValue).
+// widget's, and as its value the position last told (FormProgressBar::ToldValue), as a
+// percentage, as the Get GPS Log button shows it.
 class ProgressAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressAccessible(FormProgressBar* bar)
@@ -183,31 +184,33 @@ FormProgressBar::FormProgressBar(QWidget* parent, bool smooth)
         }
         return clock->elapsed();
     };
-    m_told = value();
+    m_position = value();
     m_pending.setSingleShot(true);
-    connect(&m_pending, &QTimer::timeout, this, [this] { Tell(value()); });
-    connect(this, &QProgressBar::valueChanged, this, &FormProgressBar::OnValueChanged);
+    connect(&m_pending, &QTimer::timeout, this, [this] { Tell(m_position); });
 }
 
-void FormProgressBar::OnValueChanged(int value) {
+void FormProgressBar::SetPosition(int position) {
+    position = std::clamp(position, minimum(), std::max(minimum(), maximum()));
+    if (position == m_position && m_everTold) {
+        return;
+    }
+    m_position = position;
+    update();
     const qint64 since = m_now() - m_toldAt;
-    if (!m_everTold || value == minimum() || value == maximum() || since >= kToldIntervalMs) {
+    if (!m_everTold || position == minimum() || position == maximum() ||
+        since >= kToldIntervalMs) {
         m_pending.stop();
-        Tell(value);
+        Tell(position);
     } else if (!m_pending.isActive()) {
         m_pending.start(static_cast<int>(kToldIntervalMs - since));
     }
 }
 
-void FormProgressBar::Tell(int value) {
+void FormProgressBar::Tell(int position) {
     m_everTold = true;
     m_toldAt = m_now();
-    if (value == m_told) {
-        return;
-    }
-    m_told = value;
-    QAccessibleValueChangeEvent event(this, value);
-    QAccessible::updateAccessibility(&event);
+    // Qt's bar tells screen readers of the new value itself.
+    setValue(position);
 }
 
 void FormProgressBar::paintEvent(QPaintEvent*) {
@@ -221,7 +224,7 @@ void FormProgressBar::paintEvent(QPaintEvent*) {
     if (span <= 0 || inner.width() <= 0) {
         return;
     }
-    const int filled = static_cast<int>(inner.width() * (value() - minimum()) / span);
+    const int filled = static_cast<int>(inner.width() * (m_position - minimum()) / span);
     const QBrush bar = palette().highlight();
     if (m_smooth) {
         painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), bar);

@@ -75,9 +75,11 @@ private:
 
 // A bordered progress bar, continuous (smooth) or in blocks (segmented), without text.
 //
-// Screen readers are told its position at most once per kToldIntervalMs, and at once when
-// it empties or fills: a task moves it by every percent, up to a hundred times a second,
-// which would flood them. The position told last is ToldValue(); the one drawn is value().
+// It draws its position (SetPosition, Position) at once, and tells screen readers of it
+// at most once per kToldIntervalMs, and at once when it empties or fills: a task moves it
+// by every percent, up to a hundred times a second, which would flood them. Qt's progress
+// bar tells every change of its value, so its value is the position told (ToldValue());
+// the one drawn is Position().
 class FormProgressBar final : public QProgressBar {
     Q_OBJECT
 public:
@@ -86,7 +88,10 @@ public:
     FormProgressBar(QWidget* parent, bool smooth);
     bool isSmooth() const { return m_smooth; }
 
-    int ToldValue() const { return m_told; }
+    // The position drawn, held to the range (as the platform's bar does).
+    void SetPosition(int position);
+    int Position() const { return m_position; }
+    int ToldValue() const { return value(); }
     // Milliseconds on a steady clock; tests hand in one of their own.
     void SetClock(std::function<qint64()> now) { m_now = std::move(now); }
 
@@ -94,11 +99,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void OnValueChanged(int value);
-    void Tell(int value);
+    void Tell(int position);
 
     bool m_smooth;
-    int m_told = 0;
+    int m_position = 0;
     qint64 m_toldAt = 0;
     bool m_everTold = false;
     QTimer m_pending;  // tells the latest position once the interval has passed

@@ -306,15 +306,15 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
     f.form->show();
     // The start-up told its empty bar on the real clock, at a moment a loaded machine may
     // have put off: the two ends, told at once, set the last telling at 0 ms on this clock.
-    bar->setValue(100);
-    bar->setValue(0);
+    bar->SetPosition(100);
+    bar->SetPosition(0);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
     ASSERT_NE(value, nullptr);
 
     std::vector<int> told;
     for (int percent = 1; percent <= 99; ++percent) {
         now = percent * 10;  // a percent every 10 ms: one second for the whole bar
-        bar->setValue(percent);
+        bar->SetPosition(percent);
         const int v = value->currentValue().toInt();
         if (told.empty() || told.back() != v) {
             told.push_back(v);
@@ -322,10 +322,10 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
     }
     // The bar emptied at 0 ms, which was told; then each time half a second has passed since.
     EXPECT_EQ(told, (std::vector<int>{0, 50})) << "told " << told.size() << " positions";
-    EXPECT_EQ(bar->value(), 99) << "the bar itself shows every position";
-    bar->setValue(100);
+    EXPECT_EQ(bar->Position(), 99) << "the bar itself shows every position";
+    bar->SetPosition(100);
     EXPECT_EQ(value->currentValue().toInt(), 100) << "a full bar is told at once";
-    bar->setValue(0);
+    bar->SetPosition(0);
     EXPECT_EQ(value->currentValue().toInt(), 0) << "and so is an empty one";
 }
 
@@ -340,11 +340,11 @@ TEST(AccessibleProgress, TheLastPositionIsToldOnceTheIntervalHasPassed) {
     bar->SetClock([&now] { return now; });
     bar->setRange(0, 100);
     f.form->show();
-    bar->setValue(100);
-    bar->setValue(0);
+    bar->SetPosition(100);
+    bar->SetPosition(0);
     now = 100;
-    bar->setValue(10);
-    bar->setValue(37);
+    bar->SetPosition(10);
+    bar->SetPosition(37);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
     EXPECT_EQ(value->currentValue().toInt(), 0) << "the empty bar was told just now";
     EXPECT_TRUE(test::WaitUntil([&] { return value->currentValue().toInt() == 37; }));

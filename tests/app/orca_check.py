@@ -7,7 +7,8 @@ For each language asked for, Orca speaking that language and the window showing 
 - the window as it opens, then Tab once round the form: each step says the control's name,
   its role and state and the panel it stands in, on the first visit;
 - Get Parameter on the way round, and its message box; Get GPS Log, its save dialog, the
-  download's progress and its end; after them the rest of the round, with the values read;
+  download's progress and its end; after them the rest of the round, with the values read,
+  and the Mode list's choice changed with the arrow keys;
 - the profile menu from the keyboard (Shift+F10), and Compare with Tracker's dialog;
 - F6 round the fields Tab passes by, with their values.
 Each step waits for what its own key press makes Orca say, keyed to the last thing the step
@@ -138,6 +139,10 @@ GET_PARAMETER = ROUND_TO_GET_PARAMETER[-1]
 SET_PARAMETER = button("SetParameter", "Set Parameter", "Записать")
 GET_GPS_LOG = button("GetGpsLog", "Get GPS Log", "Скачать трек")
 
+MODE = Step("Mode", "combo", ("Mode", "Сон"), "sleep", ("Deep Sleep", "Глубокий"))
+MODE_CHANGES = [("ModeDown", "Down", ("Scheduled", "По расписанию")),
+                ("ModeUp", "Up", ("Deep Sleep", "Глубокий"))]
+
 # On from Get GPS Log, once Get Parameter has read the tracker (TRACKER_ITEMS).
 ROUND_AFTER_THE_LOG = [
     button("EraseGpsLog", "Erase GPS Log", "Стереть трек"),
@@ -145,7 +150,7 @@ ROUND_AFTER_THE_LOG = [
     field("SleepHour", "Time to Sleep, Hour", "Время засыпания, Час", "sleep", "23"),
     field("SleepMin", "Time to Sleep, Min.", "Время засыпания, Мин", "sleep", "30"),
     field("SleepSec", "Time to Sleep, Sec.", "Время засыпания, Сек", "sleep", "0"),
-    Step("Mode", "combo", ("Mode", "Сон"), "sleep", ("Deep Sleep", "Глубокий")),
+    MODE,
     on("ButtonPressed", "Button Pressed", "Нажатие кнопки", "buzzer"),
     off("TcpCheck", "TCP Port", "TCP-порт", "server"),
     on("UdpCheck", "UDP Port", "UDP-порт", "server"),
@@ -309,7 +314,12 @@ def run_language(session, demo, source_dir, language, results):
         listen.expect("FocusBackOnGetParameter", mark, GET_PARAMETER.expected(language))
         listen.walk("Tab", [SET_PARAMETER, GET_GPS_LOG])
         check_download(listen, folder)
-        listen.walk("Tab", ROUND_AFTER_THE_LOG)
+        mode = ROUND_AFTER_THE_LOG.index(MODE) + 1
+        listen.walk("Tab", ROUND_AFTER_THE_LOG[:mode])
+        # The Mode list's choice, changed with the arrow keys and put back.
+        for case, key, names in MODE_CHANGES:
+            listen.step(case, [key], [names[i]])
+        listen.walk("Tab", ROUND_AFTER_THE_LOG[mode:])
 
         # The profile menu from the keyboard, and the comparison's dialog.
         for case, key, names in MENU:

@@ -29,6 +29,8 @@ import orca_session
 
 # A bound against a hang, never a measure: what a step must say comes within a second.
 STEP_SECONDS = 30
+# QUARNEL_ORCA_SHOW=1 prints what Orca said at each step that passed, too.
+SHOW = os.environ.get("QUARNEL_ORCA_SHOW") == "1"
 
 # Orca's own words, in the language it speaks.
 WORDS = {
@@ -233,6 +235,8 @@ class Listener:
 
         if self.speech.wait(holds, STEP_SECONDS):
             self.results.passed += 1
+            if SHOW:
+                print("%s: %s: %s" % (self.language, case, self.heard(mark)), flush=True)
             return
         self.results.fail("%s: %s: expected %s in order, Orca said %s"
                           % (self.language, case, fragments, self.heard(mark)))

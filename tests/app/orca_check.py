@@ -252,13 +252,15 @@ class Listener:
         for s in steps:
             self.step(s.case, [key], s.expected(self.language))
 
-    def until_only_the_window_shows(self, case):
-        """After a key that closes a dialog: waits for the dialog to go (caused by the key),
-        then gives the window the keyboard back, as a desktop's window manager does."""
+    def close_dialog(self, case, *keys):
+        """Presses the keys that close a dialog, waits for the dialog to go, then gives the
+        window the keyboard back, as a desktop's window manager does. Returns the mark taken
+        before the keys: what the window says as it comes back is looked for from there."""
+        mark = self.speech.mark()
+        self.session.keys(*keys)
         if not self.session.wait_until_only_window(WINDOW_TITLE, STEP_SECONDS):
             self.results.fail("%s: %s: the dialog did not close" % (self.language, case))
             raise StepFailed()
-        mark = self.speech.mark()
         self.session.focus_window(WINDOW_TITLE)
         return mark
 
@@ -302,9 +304,10 @@ def run_language(session, demo, source_dir, language, results):
     write_tracker_state(state)
     listen = Listener(session, language, results)
     started = time.monotonic()
+    # Before the program starts: its window may take the keyboard as it shows.
+    mark = session.speech.mark()
     process = session.start_program([program, "--state", state], name="demo-" + language)
     try:
-        mark = session.speech.mark()
         session.focus_window(WINDOW_TITLE)
         listen.expect("WindowOpens", mark,
                       [WINDOW_TITLE, words["dialog"]] + BURGLAR.expected(language))
@@ -313,8 +316,7 @@ def run_language(session, demo, source_dir, language, results):
         listen.walk("Tab", ROUND_TO_GET_PARAMETER)
         listen.step("GetParameterMessage", ["space"],
                     [APP_NAME, "GET FINISH", "OK", words["button"]])
-        listen.session.keys("space")
-        mark = listen.until_only_the_window_shows("GetParameterMessageClosed")
+        mark = listen.close_dialog("GetParameterMessageClosed", "space")
         listen.expect("FocusBackOnGetParameter", mark, GET_PARAMETER.expected(language))
         listen.walk("Tab", [SET_PARAMETER, GET_GPS_LOG])
         check_download(listen, folder)
@@ -331,8 +333,7 @@ def run_language(session, demo, source_dir, language, results):
         listen.step("CompareDialog", ["Return"],
                     [COMPARE_TITLE[i], words["dialog"], NOTHING_DIFFERS[i], CLOSE[i],
                      words["button"]])
-        listen.session.keys("space")
-        mark = listen.until_only_the_window_shows("CompareDialogClosed")
+        mark = listen.close_dialog("CompareDialogClosed", "space")
         listen.expect("FocusBackOnBurglar", mark, ROUND_AFTER_THE_LOG[-1].expected(language))
 
         listen.walk("F6", F6_ROUND)
@@ -351,8 +352,7 @@ def check_download(listen, folder):
     target = os.path.join(folder, "track.csv")
     listen.step("GetGpsLogSaveDialog", ["space"], ["File name:", words["text"]])
     listen.session.type(target)
-    listen.session.keys("Return")
-    mark = listen.until_only_the_window_shows("GetGpsLogSaveDialogClosed")
+    mark = listen.close_dialog("GetGpsLogSaveDialogClosed", "Return")
     started = time.monotonic()
     listen.expect("GetGpsLogProgressAndEnd", mark,
                   [words["percent"]] + GET_GPS_LOG.expected(language))

@@ -288,7 +288,7 @@ class Session:
         self.speech = SpeechLog(os.path.join(self.folder, "orca-debug-%d.log" % len(self._processes)))
         env = dict(self.env, **language_env)
         self.orca = self._start("orca", ["orca", "-u", prefs, "--debug-file", self.speech.terminal,
-                                         "--disable", "key-echo"], env=env)
+                                         "--disable", "key-echo", "--disable", "braille"], env=env)
         # Orca writes this once its listeners are registered and its event loop starts.
         if not self.speech.wait_for_line("ORCA: Starting registry", 60):
             raise Failure("Orca did not start: " + self.log_tail("orca"))

@@ -37,6 +37,9 @@ group_tests=(
     x11-apps imagemagick xdotool
     # the window read through the accessibility bus: a session bus, AT-SPI, pyatspi
     dbus-bin at-spi2-core python3-pyatspi
+    # the window heard through a screen reader: Orca speaking through speech-dispatcher's
+    # dummy output, which needs no sound card
+    orca speech-dispatcher
     fonts-noto-cjk
     locales
     # readers the log files are checked with

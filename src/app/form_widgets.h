@@ -26,13 +26,28 @@ protected:
 };
 
 // A single-line edit with a plain one-pixel border; read-only ones show the face colour.
+//
+// Screen readers hear of its focus before anything else it does on taking the focus. Qt's
+// line edit selects its text as Tab brings the focus in, and tells of that selection and of
+// its caret before the window tells of the focus; a screen reader that follows the caret
+// (Orca) then moves to the field without a word, and takes the focus event that comes next
+// for no change: the field would be silent on its first visit. So the selection is made
+// just after the window has told of the focus, and at the latest when the user next types,
+// clicks or the like in the field: a key typed at once still replaces the text.
 class FormLineEdit final : public QLineEdit {
     Q_OBJECT
 public:
     explicit FormLineEdit(QWidget* parent, bool readOnly);
 
 protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SelectAllIfPending();
+
+    bool m_selectAllPending = false;
 };
 
 // A phone-list edit: several word-wrapped lines, no scroll bars, a plain one-pixel border;
@@ -60,9 +75,11 @@ private:
 
 // A bordered progress bar, continuous (smooth) or in blocks (segmented), without text.
 //
-// Screen readers are told its position at most once per kToldIntervalMs, and at once when
-// it empties or fills: a task moves it by every percent, up to a hundred times a second,
-// which would flood them. The position told last is ToldValue(); the one drawn is value().
+// It draws its position (SetPosition, Position) at once, and tells screen readers of it
+// at most once per kToldIntervalMs, and at once when it empties or fills: a task moves it
+// by every percent, up to a hundred times a second, which would flood them. Qt's progress
+// bar tells every change of its value, so its value is the position told (ToldValue());
+// the one drawn is Position().
 class FormProgressBar final : public QProgressBar {
     Q_OBJECT
 public:
@@ -71,7 +88,10 @@ public:
     FormProgressBar(QWidget* parent, bool smooth);
     bool isSmooth() const { return m_smooth; }
 
-    int ToldValue() const { return m_told; }
+    // The position drawn, held to the range (as the platform's bar does).
+    void SetPosition(int position);
+    int Position() const { return m_position; }
+    int ToldValue() const { return value(); }
     // Milliseconds on a steady clock; tests hand in one of their own.
     void SetClock(std::function<qint64()> now) { m_now = std::move(now); }
 
@@ -79,11 +99,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void OnValueChanged(int value);
-    void Tell(int value);
+    void Tell(int position);
 
     bool m_smooth;
-    int m_told = 0;
+    int m_position = 0;
     qint64 m_toldAt = 0;
     bool m_everTold = false;
     QTimer m_pending;  // tells the latest position once the interval has passed

@@ -274,7 +274,7 @@ void ProfileMenu::CompareWithTracker() {
 
 // Menus and drops ---------------------------------------------------------------------------
 
-void ProfileMenu::ShowMenu(QWidget* widget, const QPoint& at) {
+void ProfileMenu::ShowMenu(QWidget* widget, const QPoint& at, bool fromKeyboard) {
     ApplyTexts();
     std::unique_ptr<QMenu> own;
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -282,14 +282,28 @@ void ProfileMenu::ShowMenu(QWidget* widget, const QPoint& at) {
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
         own.reset(text->createStandardContextMenu());
     }
-    if (!own) {
-        m_menu->exec(at);
-        return;
+    QMenu* menu = m_menu;
+    if (own) {
+        own->addSeparator();
+        own->addActions({m_open, m_save, m_compare});
+        own->setAccessibleName(m_menu->title());
+        menu = own.get();
     }
-    own->addSeparator();
-    own->addActions({m_open, m_save, m_compare});
-    own->setAccessibleName(m_menu->title());
-    own->exec(at);
+    if (fromKeyboard) {
+        // Once the menu is up: a highlight set before it shows is dropped as it opens.
+        QMetaObject::invokeMethod(
+            menu,
+            [menu] {
+                for (QAction* action : menu->actions()) {
+                    if (action->isEnabled() && !action->isSeparator() && action->isVisible()) {
+                        menu->setActiveAction(action);
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    menu->exec(at);
 }
 
 bool ProfileMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -320,7 +334,7 @@ bool ProfileMenu::eventFilter(QObject* watched, QEvent* event) {
                 k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             if ((k->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
                 (k->key() == Qt::Key_F10 && held == Qt::ShiftModifier)) {
-                ShowMenu(widget, KeyboardMenuPoint(widget));
+                ShowMenu(widget, KeyboardMenuPoint(widget), true);
                 return true;
             }
             return false;

@@ -80,8 +80,11 @@ public:
 
     // Shows the menu for `widget` (the form, or a control in it) at the global point `at`,
     // as a context-menu request would: an edit field's own menu with the three entries below
-    // its own, the form's menu for anything else. Returns once the menu has closed.
-    void ShowMenu(QWidget* widget, const QPoint& at);
+    // its own, the form's menu for anything else. Opened from the keyboard, its first entry
+    // that can be chosen is highlighted, as menus opened with the menu key are elsewhere: a
+    // screen reader then says it (a Qt menu with nothing highlighted opens without a word).
+    // Returns once the menu has closed.
+    void ShowMenu(QWidget* widget, const QPoint& at, bool fromKeyboard = false);
 
     // Puts the texts of the language shown on the actions and the system menu.
     void ApplyTexts();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimerEvent>
 #include <algorithm>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "app/accessible_names.h"
+#include "app/command_focus.h"
 #include "app/focus_ring.h"
+#include "app/form_widgets.h"
 #include "app/input_limit.h"
 #include "app/key_rules.h"
 #include "app/layout_rules.h"
@@ -147,9 +150,9 @@ bool CQuarnelDlg::OnInitDialog() {
     // One icon with every size serves as the big and the small window icon.
     setWindowIcon(m_icon);
 
-    for (QProgressBar* bar : {m_bound.updateProgress, m_bound.logProgress}) {
+    for (FormProgressBar* bar : {m_bound.updateProgress, m_bound.logProgress}) {
         bar->setRange(0, 100);
-        bar->setValue(0);
+        bar->SetPosition(0);
     }
     SetInputLimits();
     m_bound.modeCombo->setCurrentIndex(-1);
@@ -315,10 +318,14 @@ void CQuarnelDlg::ReportError(const std::u16string& text) noexcept {
 }
 
 void CQuarnelDlg::ConnectCommands() {
+    std::vector<QWidget*> pushButtons;
     for (const Command& command : kCommands) {
         auto* button = qobject_cast<QAbstractButton*>(Control(command.id));
         if (button == nullptr) {
             continue;
+        }
+        if (qobject_cast<QPushButton*>(button) != nullptr) {
+            pushButtons.push_back(button);
         }
         // `clicked` comes from the user (mouse or Space) and after a check box's toggle;
         // setChecked() by a command does not raise it.
@@ -326,6 +333,7 @@ void CQuarnelDlg::ConnectCommands() {
             RunHandler([this, command] { (this->*command.handler)(command.id); });
         });
     }
+    new CommandFocus(*this, pushButtons);
 }
 
 void CQuarnelDlg::OnGetParameter(int) {
@@ -612,14 +620,13 @@ void CQuarnelDlg::SetVisible(int id, bool visible) {
 }
 
 int CQuarnelDlg::GetProgress(int id) {
-    auto* bar = qobject_cast<QProgressBar*>(Control(id));
-    return bar != nullptr ? bar->value() : 0;
+    auto* bar = qobject_cast<FormProgressBar*>(Control(id));
+    return bar != nullptr ? bar->Position() : 0;
 }
 
 void CQuarnelDlg::SetProgress(int id, int position) {
-    if (auto* bar = qobject_cast<QProgressBar*>(Control(id))) {
-        // Held to the range, as the platform's bar does (Qt would ignore the value).
-        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    if (auto* bar = qobject_cast<FormProgressBar*>(Control(id))) {
+        bar->SetPosition(position);
     }
 }
 

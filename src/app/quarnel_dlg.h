@@ -29,12 +29,12 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QProgressBar;
 
 namespace quarnel {
 
 class ProfileMenu;
 class FocusRing;
+class FormProgressBar;
 
 struct DlgOptions {
     std::filesystem::path
@@ -46,8 +46,8 @@ struct DlgOptions {
 
 // The controls the form holds as typed handles, bound by DoDataExchange.
 struct BoundControls {
-    QProgressBar* updateProgress = nullptr;         // 1005
-    QProgressBar* logProgress = nullptr;            // 1006
+    FormProgressBar* updateProgress = nullptr;      // 1005
+    FormProgressBar* logProgress = nullptr;         // 1006
     std::array<QLineEdit*, 16> edits{};             // 1021 + i
     std::array<QCheckBox*, 8> securityChecks{};     // 1051 to 1058
     std::array<QCheckBox*, 7> buzzerChecks{};       // 1059 to 1064, 1066

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFocusFrame>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -29,11 +30,13 @@
 #include "form/control_names.h"
 #include "form/control_table.h"
 #include "form_fixture.h"
+#include "support/row_name.h"
 
 namespace quarnel {
 namespace {
 
 using test::FormFixture;
+using test::PrintTo;
 
 const QString kDataDir = QStringLiteral(QUARNEL_DATA_DIR);
 
@@ -303,15 +306,15 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
     f.form->show();
     // The start-up told its empty bar on the real clock, at a moment a loaded machine may
     // have put off: the two ends, told at once, set the last telling at 0 ms on this clock.
-    bar->setValue(100);
-    bar->setValue(0);
+    bar->SetPosition(100);
+    bar->SetPosition(0);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
     ASSERT_NE(value, nullptr);
 
     std::vector<int> told;
     for (int percent = 1; percent <= 99; ++percent) {
         now = percent * 10;  // a percent every 10 ms: one second for the whole bar
-        bar->setValue(percent);
+        bar->SetPosition(percent);
         const int v = value->currentValue().toInt();
         if (told.empty() || told.back() != v) {
             told.push_back(v);
@@ -319,10 +322,10 @@ TEST(AccessibleProgress, TellsTheEndsAtOnceAndOtherPositionsAtMostTwiceASecond) 
     }
     // The bar emptied at 0 ms, which was told; then each time half a second has passed since.
     EXPECT_EQ(told, (std::vector<int>{0, 50})) << "told " << told.size() << " positions";
-    EXPECT_EQ(bar->value(), 99) << "the bar itself shows every position";
-    bar->setValue(100);
+    EXPECT_EQ(bar->Position(), 99) << "the bar itself shows every position";
+    bar->SetPosition(100);
     EXPECT_EQ(value->currentValue().toInt(), 100) << "a full bar is told at once";
-    bar->setValue(0);
+    bar->SetPosition(0);
     EXPECT_EQ(value->currentValue().toInt(), 0) << "and so is an empty one";
 }
 
@@ -337,11 +340,11 @@ TEST(AccessibleProgress, TheLastPositionIsToldOnceTheIntervalHasPassed) {
     bar->SetClock([&now] { return now; });
     bar->setRange(0, 100);
     f.form->show();
-    bar->setValue(100);
-    bar->setValue(0);
+    bar->SetPosition(100);
+    bar->SetPosition(0);
     now = 100;
-    bar->setValue(10);
-    bar->setValue(37);
+    bar->SetPosition(10);
+    bar->SetPosition(37);
     QAccessibleValueInterface* value = Accessible(bar)->valueInterface();
     EXPECT_EQ(value->currentValue().toInt(), 0) << "the empty bar was told just now";
     EXPECT_TRUE(test::WaitUntil([&] { return value->currentValue().toInt() == 37; }));
@@ -371,6 +374,113 @@ TEST(AccessibleMessageBox, IsAnAlertWhoseTextIsInTheTree) {
     ui.ShowMessage(u"USB CONNECT FAILURE");
     EXPECT_EQ(role, QStringLiteral("alert"));
     EXPECT_EQ(text, QStringLiteral("USB CONNECT FAILURE"));
+}
+
+// ---- a field as a screen reader follows it ----
+
+struct FocusCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int from;  // the control that has the focus before the key
+    int to;    // the field the key takes it to
+};
+
+const FocusCase kFocusCases[] = {
+    {"Tab", Qt::Key_Tab, Qt::NoModifier, ctl::SmsSetCheck, ctl::ApnEdit},
+    {"ShiftTab", Qt::Key_Backtab, Qt::ShiftModifier, ctl::GprsUserEdit, ctl::ApnEdit},
+    {"F6", Qt::Key_F6, Qt::NoModifier, ctl::BurglarCheck, ctl::SmsIntervalEdit},
+    {"ShiftF6ToTheReadOnlyVersion", Qt::Key_F6, Qt::ShiftModifier, ctl::SmsIntervalEdit,
+     ctl::VersionEdit},
+};
+
+class FieldFocus : public ::testing::TestWithParam<FocusCase> {};
+
+// The field selects its text once the window has told screen readers of its focus (which
+// the offscreen platform has no bridge to tell: tests/app/orca_check.py hears it through Orca);
+// what the user sees and types is as with any line edit.
+TEST_P(FieldFocus, SelectsTheWholeTextAsTheKeyBringsTheFocusIn) {
+    const FocusCase& c = GetParam();
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    f.form->SetText(c.to, u"internet");
+    f.C(c.from)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.C(c.from));
+    auto* field = qobject_cast<QLineEdit*>(f.C(c.to));
+    ASSERT_NE(field, nullptr);
+
+    QTest::keyClick(f.C(c.from), c.key, c.modifiers);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    ASSERT_TRUE(test::WaitUntil([&] { return field->hasSelectedText(); }));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("internet"));
+    EXPECT_EQ(field->cursorPosition(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FieldFocus, ::testing::ValuesIn(kFocusCases), test::RowName());
+
+TEST(FieldFocus, AKeyTypedAtOnceStillReplacesTheText) {
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    f.form->SetText(ctl::ApnEdit, u"internet");
+    f.C(ctl::SmsSetCheck)->setFocus();
+    // No event loop between the two keys: the selection that waits for the focus to be told
+    // is made before the typed key is taken.
+    QTest::keyClick(f.C(ctl::SmsSetCheck), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("web"));
+    EXPECT_EQ(f.form->GetText(ctl::ApnEdit), u"web");
+}
+
+struct RunCase {
+    const char* name;
+    const char16_t* text;
+};
+
+const RunCase kRunCases[] = {
+    {"OneDigit", u"6"},
+    {"TwoDigits", u"23"},
+    {"Version", u"TRV-G12 V1.40207"},
+};
+
+class FieldText : public ::testing::TestWithParam<RunCase> {};
+
+// Orca reads a field by its text runs; a run of no length at each offset (Qt's own line
+// edit) makes it leave the last character out.
+TEST_P(FieldText, IsOneRunFromEveryOffset) {
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    const QString text = QString::fromUtf16(GetParam().text);
+    for (const int id : {ctl::SleepHourEdit, ctl::VersionEdit}) {
+        f.form->SetText(id, GetParam().text);
+        QAccessibleTextInterface* reader = Accessible(f.C(id))->textInterface();
+        ASSERT_NE(reader, nullptr) << "control " << id;
+        ASSERT_EQ(reader->characterCount(), text.size());
+        EXPECT_EQ(reader->text(0, reader->characterCount()), text);
+        for (int offset = 0; offset < text.size(); ++offset) {
+            int start = -1;
+            int end = -1;
+            reader->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0) << "control " << id << " at " << offset;
+            EXPECT_EQ(end, text.size()) << "control " << id << " at " << offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FieldText, ::testing::ValuesIn(kRunCases), test::RowName());
+
+TEST(FieldText, AReadOnlyFieldIsReadOnlyAndRefusesEdits) {
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    f.form->SetText(ctl::VersionEdit, u"V1");
+    QAccessibleInterface* version = Accessible(f.C(ctl::VersionEdit));
+    EXPECT_TRUE(version->state().readOnly);
+    EXPECT_FALSE(version->state().editable);
+    version->editableTextInterface()->insertText(2, QStringLiteral("x"));
+    EXPECT_EQ(f.form->GetText(ctl::VersionEdit), u"V1");
+
+    QAccessibleInterface* apn = Accessible(f.C(ctl::ApnEdit));
+    EXPECT_TRUE(apn->state().editable);
+    apn->editableTextInterface()->insertText(0, QStringLiteral("web"));
+    EXPECT_EQ(apn->text(QAccessible::Value), QStringLiteral("web"));
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ import time
 
 import pyatspi
 
-APP_NAME = "quarnel-demo"
-WINDOW_TITLE = "Trelvin (14020701)"
+from demo_program import APP_NAME, WINDOW_TITLE, make_program_folder
 GET_PARAMETER, GET_GPS_LOG, LOG_PROGRESS = 1001, 1003, 1006
 
 
@@ -45,12 +44,6 @@ ROLES = {
     "ProgressBar": {"progress bar"},
     "ComboBox": {"combo box"},
 }
-
-
-def write_settings(path, language):
-    text = "[SETUP]\r\nLanguage=%s.ini\r\nHideFirmwareUpdate=0\r\n" % language
-    with open(path, "wb") as f:
-        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
 def wait_for(what, seconds=30.0, step=0.05):
@@ -279,14 +272,11 @@ def run_language(check, demo, source_dir, language, ids):
     folder = tempfile.mkdtemp(prefix="quarnel-atspi-")
     process = None
     try:
-        os.makedirs(os.path.join(folder, "Lang"))
-        shutil.copy(demo, folder)
-        shutil.copy(os.path.join(source_dir, "data/Lang", language + ".ini"), os.path.join(folder, "Lang"))
-        write_settings(os.path.join(folder, "Player.ini"), language)
+        program = make_program_folder(demo, source_dir, language, folder)
         # On the X server: the offscreen platform the other window tests use has no bridge
         # to the accessibility bus.
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        process = subprocess.Popen([os.path.join(folder, os.path.basename(demo))], env=env)
+        process = subprocess.Popen([program], env=env)
         # Until the window is on the bus, or the program has ended without it.
         app = wait_for(lambda: find_app() or process.poll() is not None, 60)
         if process.poll() is not None:

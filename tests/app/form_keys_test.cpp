@@ -261,5 +261,50 @@ TEST_F(Keys, SpacePressesTheFocusedButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+// ---- the focus across a command ----
+
+struct CommandFocusRow {
+    const char* name;
+    int button;
+};
+
+// Each command disables its button while it runs (here it ends in USB CONNECT FAILURE).
+const CommandFocusRow kCommandFocusRows[] = {
+    {"GetParameter", ctl::GetParameterButton},
+    {"SetParameter", ctl::SetParameterButton},
+    {"GetGpsLog", ctl::GetGpsLogButton},
+};
+
+class CommandFocusKept : public ::testing::TestWithParam<CommandFocusRow> {};
+
+// Qt moves the focus of a disabled button on: after Get Parameter it would rest on Set
+// Parameter, where one more Space writes the tracker.
+TEST_P(CommandFocusKept, TheFocusIsBackOnTheButtonWhenTheCommandEnds) {
+    FormFixture f;
+    ASSERT_TRUE(f.Show());
+    QWidget* button = f.C(GetParam().button);
+    button->setFocus();
+    const size_t before = f.ui.Messages().size();  // the start-up's, without a language file
+    QTest::keyClick(button, Qt::Key_Space);
+    // The log download runs on a worker: its end is its message, then its button back.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return f.ui.Messages().size() > before && button->isEnabled(); }));
+    EXPECT_EQ(f.ui.Messages().back(), u"USB CONNECT FAILURE");
+    EXPECT_EQ(ControlIdOf(QApplication::focusWidget()), GetParam().button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandFocusKept, ::testing::ValuesIn(kCommandFocusRows),
+                         test::RowName());
+
+TEST_F(Keys, AFocusTheUserMovedDuringACommandStaysWhereTheyPutIt) {
+    f.C(ctl::GetParameterButton)->setFocus();
+    f.form->SetEnabled(ctl::GetParameterButton, false);
+    ASSERT_EQ(ControlIdOf(QApplication::focusWidget()), ctl::SetParameterButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(ControlIdOf(QApplication::focusWidget()), ctl::GetGpsLogButton);
+    f.form->SetEnabled(ctl::GetParameterButton, true);
+    EXPECT_EQ(ControlIdOf(QApplication::focusWidget()), ctl::GetGpsLogButton);
+}
+
 }  // namespace
 }  // namespace quarnel

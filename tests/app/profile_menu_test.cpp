@@ -576,18 +576,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys,
                                          MenuKey{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier}),
                          test::RowName());
 
+// Opened from the keyboard, the menu highlights its first entry (which a screen reader then
+// says), and Enter runs it.
 TEST_F(ProfileWindow, EnterInTheMenuRunsTheEntryTheFormsKeyFilterNotwithstanding) {
     f.C(ctl::BurglarCheck)->setFocus();
     bool shown = false;
+    QString highlighted;
     WhenShown<QMenu> watch([&](QMenu* menu) {
         shown = true;
-        QTest::keyClick(menu, Qt::Key_Down);  // Open Profile…
+        QTest::qWaitFor([menu] { return menu->activeAction() != nullptr; }, 20000);
+        highlighted = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
         QTest::keyClick(menu, Qt::Key_Return);
     });
     f.ui.QueueDialogAnswer(std::nullopt);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(test::WaitUntil([&] { return !f.ui.Events().empty(); }));
     EXPECT_TRUE(shown);
+    EXPECT_EQ(highlighted, f.form->Profiles().OpenAction()->text());
     EXPECT_EQ(f.ui.Events().front().kind, test::RecordingUi::Event::OpenDialog);
 }
 

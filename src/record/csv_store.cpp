@@ -169,6 +169,7 @@ bool CsvStore::ReadAll(std::vector<RecordRow>& rows, std::string& error) {
     if (!ReadFile(m_file, bytes, error)) {
         return false;
     }
+    m_readSize = bytes.size();
     CsvReader reader(bytes);
     std::vector<std::string> fields;
     reader.Next(fields);  // the header, checked when the file was opened
@@ -229,14 +230,22 @@ bool CsvStore::Append(const RecordRow& given, bool& added, std::string& error) {
         added = AppendSynced(m_file, ReportLine(row), false, error);
         return added;
     }
+    // Another process may have appended since the ids were read.
+    os::FileInfo info;
+    std::vector<RecordRow> rows;
+    if (os::Stat(m_file, info) && info.size != m_readSize && !ReadAll(rows, error)) {
+        return false;
+    }
     if (m_ids.count(row.rowId) != 0) {
         return true;
     }
     const auto fields = RowFields(row);
-    if (!AppendSynced(m_file, CsvLine(fields), true, error)) {
+    const std::string line = CsvLine(fields);
+    if (!AppendSynced(m_file, line, true, error)) {
         return false;
     }
     m_ids.insert(row.rowId);
+    m_readSize += line.size();
     added = true;
     return true;
 }

@@ -63,6 +63,7 @@ private:
     std::filesystem::path m_file;
     CsvLayout m_layout;
     std::set<std::string> m_ids;  // the row ids in the file
+    uint64_t m_readSize = 0;      // the file's size when they were read
 };
 
 }  // namespace quarnel::record

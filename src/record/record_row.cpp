@@ -3,6 +3,7 @@
 
 #include "record/record_row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,10 @@ namespace quarnel::record {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The longest text a column keeps, in bytes: far above any IMEI, name or message, and
+// within what a PostgreSQL index entry may hold.
+constexpr size_t kMaxText = 1000;
 
 // The length of the valid UTF-8 sequence at the start of `text`, or 0 (RFC 3629: no
 // overlong forms, no surrogates, nothing above U+10FFFF).
@@ -144,16 +149,15 @@ std::optional<int64_t> ParseUtcText(std::string_view text) {
 
 std::string CleanText(std::string_view text) {
     std::string clean;
-    clean.reserve(text.size());
+    clean.reserve(std::min(text.size(), kMaxText));
     while (!text.empty()) {
         const size_t length = SequenceLength(text);
-        if (length == 0) {
-            clean += kReplacement;
-            text.remove_prefix(1);
-        } else {
-            clean.append(text.substr(0, length));
-            text.remove_prefix(length);
+        const std::string_view next = length == 0 ? kReplacement : text.substr(0, length);
+        if (clean.size() + next.size() > kMaxText) {
+            break;
         }
+        clean += next;
+        text.remove_prefix(length == 0 ? 1 : length);
     }
     return clean;
 }

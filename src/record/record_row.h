@@ -49,9 +49,9 @@ std::string UtcText(int64_t timeMs);
 // zero: "2024-06-01", "2024-06-01T12:00", "2024-06-01 12:00:03Z". Nothing for other text.
 std::optional<int64_t> ParseUtcText(std::string_view text);
 
-// The text as valid UTF-8 without NUL: each byte that starts no valid sequence becomes
-// U+FFFD, and NUL becomes U+FFFD too, so that every store (PostgreSQL refuses both) takes
-// every row as it is.
+// The text as every store keeps it: valid UTF-8 without NUL (each byte that starts no
+// valid sequence, and NUL, becomes U+FFFD; PostgreSQL refuses both), at most 1000 bytes
+// (cut between characters), so that no store refuses a row for its text.
 std::string CleanText(std::string_view text);
 
 // The row with every text cleaned.

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 43> kKeywords{
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
 }
 
 bool IsKeywordForm(std::string_view text) {

@@ -83,6 +83,7 @@ bool StationRecord::Connect(std::string& error) {
 void StationRecord::NoteFailure(const std::string& reason) {
     std::lock_guard lock(m_mutex);
     ++m_figures.failedSends;
+    m_wake.notify_all();
     if (m_warned) {
         return;
     }
@@ -248,10 +249,11 @@ StationFigures StationRecord::Figures() {
     return figures;
 }
 
-bool StationRecord::WaitForSent(int64_t rows, uint32_t limitMs) {
+bool StationRecord::WaitUntil(const std::function<bool(const StationFigures&)>& done,
+                              uint32_t limitMs) {
     std::unique_lock lock(m_mutex);
     return m_wake.wait_for(lock, std::chrono::milliseconds(limitMs),
-                           [&] { return m_figures.sent >= rows; });
+                           [&] { return done(m_figures); });
 }
 
 }  // namespace quarnel::record

@@ -74,9 +74,9 @@ public:
 
     StationFigures Figures();
 
-    // Waits until the record holds at least `rows` rows sent by this object, or
-    // `limitMs` has passed; whether they were sent.
-    bool WaitForSent(int64_t rows, uint32_t limitMs);
+    // Waits until the figures (waiting left out) satisfy `done`, or `limitMs` has passed;
+    // whether they did.
+    bool WaitUntil(const std::function<bool(const StationFigures&)>& done, uint32_t limitMs);
 
     // A CSV file's row that was cut short and removed when it was opened.
     const std::string& CutOff() const { return m_cutOff; }

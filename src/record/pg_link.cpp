@@ -5,21 +5,27 @@
 
 #include <libpq-fe.h>
 
-#include <algorithm>
-
 #include "record/record_target.h"
 
 namespace quarnel::record {
 
 namespace {
 
-// libpq's messages end in a line end and may run over several lines: one line here.
+// libpq's messages end in a line end and may run over several indented lines: one line
+// here, each run of spaces, tabs and line ends one space.
 std::string OneLine(const char* message) {
-    std::string text = message != nullptr ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+    std::string text;
+    for (const char* c = message != nullptr ? message : ""; *c != '\0'; ++c) {
+        const bool space = *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r';
+        if (!space) {
+            text += *c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }
-    std::replace(text.begin(), text.end(), '\n', ' ');
     return text.empty() ? "no reason given" : text;
 }
 

@@ -203,10 +203,17 @@ int Export(const CommandLine& line, CliEnvironment& env, record::RecordStore& st
     return env.out ? 0 : Report(env, {ExitStatus::FileError, "cannot write to standard output"});
 }
 
-// The records rows wait for: the one --record names, or every one in the outbox.
-bool WaitingTargets(const CommandLine& line, record::Outbox& outbox,
-                    std::vector<std::pair<std::string, int64_t>>& targets, std::string& error) {
-    if (!outbox.Targets(targets, error)) {
+// The records rows wait for in the outbox `file`: the one --record names, or every one. A
+// station that never kept a row for a server has no outbox, and is not given one here.
+bool OutboxTargets(const CommandLine& line, const std::filesystem::path& file,
+                   std::vector<std::pair<std::string, int64_t>>& targets, std::string& error) {
+    targets.clear();
+    os::FileInfo info;
+    if (!os::Stat(file, info)) {
+        return true;
+    }
+    auto outbox = record::Outbox::Open(file, error);
+    if (!outbox || !outbox->Targets(targets, error)) {
         return false;
     }
     if (line.record) {
@@ -216,7 +223,7 @@ bool WaitingTargets(const CommandLine& line, record::Outbox& outbox,
 }
 
 int Status(const CommandLine& line, CliEnvironment& env) {
-    nlohmann::json json;
+    nlohmann::ordered_json json;
     int status = 0;
     // The outbox is shown even when the record cannot be reached: that is when it matters.
     std::unique_ptr<record::RecordStore> store;
@@ -242,19 +249,18 @@ int Status(const CommandLine& line, CliEnvironment& env) {
     }
     const std::filesystem::path file = OutboxFile(env);
     std::string error;
-    auto outbox = record::Outbox::Open(file, error);
     std::vector<std::pair<std::string, int64_t>> targets;
-    if (!outbox || !WaitingTargets(line, *outbox, targets, error)) {
+    if (!OutboxTargets(line, file, targets, error)) {
         return Report(env, {ExitStatus::FileError, error});
     }
-    json["outbox"] = {{"file", os::Utf8FromPath(file)}, {"waiting", nlohmann::json::array()}};
+    json["outbox"] = {{"file", os::Utf8FromPath(file)}, {"waiting", nlohmann::ordered_json::array()}};
     int64_t total = 0;
     for (const auto& [target, rows] : targets) {
         json["outbox"]["waiting"].push_back({{"target", target}, {"rows", rows}});
         total += rows;
     }
     if (line.json) {
-        env.out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        env.out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     } else {
         env.out << "Outbox " << os::Utf8FromPath(file) << ": " << total
                 << (total == 1 ? " row waits" : " rows wait")
@@ -274,11 +280,8 @@ int Sync(const CommandLine& line, CliEnvironment& env) {
     const std::filesystem::path file = OutboxFile(env);
     std::string error;
     std::vector<std::pair<std::string, int64_t>> targets;
-    {
-        auto outbox = record::Outbox::Open(file, error);
-        if (!outbox || !WaitingTargets(line, *outbox, targets, error)) {
-            return Report(env, {ExitStatus::FileError, error});
-        }
+    if (!OutboxTargets(line, file, targets, error)) {
+        return Report(env, {ExitStatus::FileError, error});
     }
     if (targets.empty()) {
         env.out << "Nothing waits in the outbox " << os::Utf8FromPath(file) << ".\n" << std::flush;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "cli/record_places.h"
+#include "device/tracker_paths.h"
 #include "firmware/image_check.h"
 #include "firmware/md5.h"
 #include "os/files.h"
@@ -177,13 +178,18 @@ TrackerJob Recorded(const CliEnvironment& env, const JobRules& rules, TrackerJob
                 return Report(e, *failure);
             }
         }
+        // Without --device the command takes the first tracker found, as the window does.
+        std::string path = run.Path().value_or("");
+        if (path.empty()) {
+            const std::vector<std::string> found = FindTrackerPaths(run.Side().Backend());
+            path = found.empty() ? "" : found.front();
+        }
         Clock& clock = run.Side().TimeSource();
         const uint32_t start = clock.TickMs();
         TrackerOutcome outcome;
         outcome.status = job(run, e);
         outcome.ms = clock.TickMs() - start;
         outcome.failure = outcome.status != 0 ? e.lastFailure : std::string();
-        const std::string path = run.Path() ? *run.Path() : run.Watch().Path();
         std::string error;
         if (!keeping->Keep(path, run.Identity(), outcome.status, ResultText(outcome), outcome.ms,
                            error)) {

@@ -133,10 +133,10 @@ void PrintRowTable(std::ostream& out, const std::vector<record::RecordRow>& rows
 }
 
 void PrintRowJson(std::ostream& out, const std::vector<record::RecordRow>& rows) {
-    nlohmann::json list = nlohmann::json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const record::RecordRow& row : rows) {
         const auto fields = record::RowFields(row);
-        nlohmann::json object;
+        nlohmann::ordered_json object;
         for (size_t i = 0; i < fields.size(); ++i) {
             object[std::string(record::kColumns[i])] = fields[i];
         }
@@ -144,7 +144,7 @@ void PrintRowJson(std::ostream& out, const std::vector<record::RecordRow>& rows)
         object["duration_ms"] = row.durationMs;
         list.push_back(std::move(object));
     }
-    out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
 
 }  // namespace quarnel::cli

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// quarnelctl record show|list|drift|export|status|sync: the record's questions and its
-// station's outbox.
+// quarnelctl record show|list|drift|export|status|sync|init: the record's questions, its
+// station's outbox, and its making.
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -47,6 +47,7 @@ constexpr Verb kVerbs[] = {
     {"export", 1, true, false, false, false, false},
     {"status", 0, false, true, false, false, false},
     {"sync", 0, false, false, false, false, false},
+    {"init", 0, true, false, false, false, false},
 };
 
 std::optional<std::string> Misfit(const CommandLine& line, const Verb& verb) {
@@ -276,6 +277,26 @@ int Status(const CommandLine& line, CliEnvironment& env) {
     return status;
 }
 
+// Makes the record, or brings it up to date, as the first station would: for the owner of
+// a database whose stations may only add rows and read them.
+int Init(const CommandLine& line, CliEnvironment& env) {
+    record::RecordTarget target;
+    std::string error;
+    if (!record::ParseTarget(*line.record, target, error)) {
+        return Usage(env, error);
+    }
+    auto store = record::OpenStore(target, record::OpenFor::Appending, error);
+    if (!store) {
+        return Report(env, {ExitStatus::FileError, error});
+    }
+    env.out << ShownText(*line.record) << ": ready";
+    if (store->SchemaVersion() > 0) {
+        env.out << " (schema version " << store->SchemaVersion() << ")";
+    }
+    env.out << ".\n" << std::flush;
+    return env.out ? 0 : Report(env, {ExitStatus::FileError, "cannot write to standard output"});
+}
+
 int Sync(const CommandLine& line, CliEnvironment& env) {
     const std::filesystem::path file = OutboxFile(env);
     std::string error;
@@ -336,6 +357,9 @@ int RunRecord(const CommandLine& line, CliEnvironment& env) {
     }
     if (verb->name == "sync") {
         return Sync(line, env);
+    }
+    if (verb->name == "init") {
+        return Init(line, env);
     }
     int status = 0;
     std::unique_ptr<record::RecordStore> store = OpenForReading(line, env, status);

@@ -158,7 +158,7 @@ constexpr std::array kCommands{
         "is. Run it after editing a profile by hand. No tracker is needed.\n",
         1, 1, 0, kSealStatuses, RunSeal},
     CommandSpec{
-        "record", "record show IMEI|list|drift PROFILE|export FILE|status|sync --record TARGET",
+        "record", "record show IMEI|list|drift PROFILE|export FILE|status|sync|init --record TARGET",
         "ask the provisioning record; send what waits in the outbox",
         "The record keeps one row for each tracker each command (set, default, erase, update,\n"
         "log) handled with --record TARGET: its IMEI, the firmware version before and after,\n"
@@ -184,6 +184,9 @@ constexpr std::array kCommands{
         "                        wait in this station's outbox\n"
         "  record sync           sends what waits in the outbox (to TARGET, or to every\n"
         "                        record without --record)\n"
+        "  record init           makes the record's tables, or brings them up to date: for\n"
+        "                        the owner of a database whose stations may only add rows\n"
+        "                        and read them (a station does it itself otherwise)\n"
         "\n"
         "Options:\n"
         "  --record TARGET  the record to ask\n"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -204,6 +205,49 @@ TEST_F(StationsTest, ServerStoppedAndStartedAgainLosesNothingAndDoublesNothing) 
     const Ended synced = Wait(Start({"record", "sync"}, "synced", 3));
     EXPECT_EQ(synced.out, "Nothing waits in the outbox " + Outbox(3) + ".\n");
     ExpectEveryTrackerOnce();
+}
+
+// The worked example of docs/quarnelctl.md: the owner makes the record, the stations log in
+// as a role that may only add rows and read them, with the password in PostgreSQL's password
+// file, never on the command line.
+TEST_F(StationsTest, AStationRoleThatMayOnlyAddAndReadWithItsPasswordInThePasswordFile) {
+    std::string error;
+    const Ended init = Wait(Start({"record", "init", "--record", m_record}, "init"));
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(init.out, m_record + ": ready (schema version 1).\n");
+    ASSERT_TRUE(m_server.Sql("CREATE ROLE station LOGIN PASSWORD 'chosen by the office'", error))
+        << error;
+    ASSERT_TRUE(m_server.Sql("GRANT SELECT, INSERT ON quarnel_record TO station; "
+                             "GRANT SELECT ON quarnel_record_schema TO station",
+                             error, nullptr, "installs"))
+        << error;
+    // The superuser on the socket and the loopback as before; the station by its password.
+    std::ofstream(m_server.Folder() / "data" / "pg_hba.conf", std::ios::trunc)
+        << "local all all trust\nhost all postgres 127.0.0.1/32 trust\n"
+           "host all station 127.0.0.1/32 scram-sha-256\n";
+    ASSERT_TRUE(m_server.Stop(error) && m_server.Start(error)) << error;
+    const std::string passwords = m_dir.Write(
+        "pgpass", "127.0.0.1:" + std::to_string(m_server.Port()) +
+                      ":installs:station:chosen by the office\n");
+    std::filesystem::permissions(passwords, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_write);
+
+    const std::string asStation =
+        "postgresql://station@127.0.0.1:" + std::to_string(m_server.Port()) + "/installs";
+    ::setenv("PGPASSFILE", passwords.c_str(), 1);
+    const pid_t pid = Start({"--state", Pile(0, 0, 2), "set", "--each", "--record", asStation,
+                             m_dir.File("fleet.ini")},
+                            "station", 0);
+    ::unsetenv("PGPASSFILE");
+    const Ended station = Wait(pid);
+    EXPECT_EQ(station.status, 0) << station.err;
+    EXPECT_EQ(station.err.find("warning"), std::string::npos) << station.err;
+    ExpectEveryTrackerOnce();
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(m_server.Sql("SELECT has_table_privilege('station', 'quarnel_record', 'DELETE')",
+                             error, &rows, "installs"))
+        << error;
+    EXPECT_EQ(rows.at(0).at(0), "f");
 }
 
 // What a single PC does: an SQLite file beside it, then the question.

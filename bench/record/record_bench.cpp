@@ -37,6 +37,7 @@
 #include "record/station_record.h"
 #include "sim/sim_fleet.h"
 #include "support/postgres_server.h"
+#include "support/quarnelctl_on_fleet.h"
 #include "support/temp_folder.h"
 
 namespace quarnel {
@@ -48,20 +49,10 @@ double Since(SteadyTime::time_point start) {
     return std::chrono::duration<double>(SteadyTime::now() - start).count();
 }
 
-int Run(sim::SimFleet& fleet, const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CliEnvironment env{out, err};
-    env.openTracker = [&fleet](const cli::GlobalOptions&, std::string&) {
-        return cli::MakeSimFleetView(fleet);
-    };
-    return cli::RunQuarnelctl(args, env);
-}
+using bench::ClearTranscripts;
 
-void ClearTranscripts(sim::SimFleet& fleet) {
-    for (size_t i = 0; i < fleet.Size(); ++i) {
-        fleet.Tracker(i).ClearTranscript();
-    }
+int Run(sim::SimFleet& fleet, const std::vector<std::string>& args) {
+    return bench::RunOnFleet(fleet, args);
 }
 
 // The benchmark's PostgreSQL server, started once.
@@ -184,19 +175,16 @@ double RowsPerSecondEach(size_t stations, int commands, const std::string& recor
     std::atomic<bool> bad{false};
     for (size_t s = 0; s < stations; ++s) {
         threads.emplace_back([&, s] {
-            std::ostringstream out;
-            std::ostringstream err;
-            cli::CliEnvironment env{out, err};
             sim::SimFleet& fleet = *fleets[s];
-            env.openTracker = [&fleet](const cli::GlobalOptions&, std::string&) {
-                return cli::MakeSimFleetView(fleet);
+            const auto outbox = [&](cli::CliEnvironment& env) {
+                env.outbox = folder / ("outbox" + std::to_string(s) + ".db");
             };
-            env.outbox = folder / ("outbox" + std::to_string(s) + ".db");
             const auto start = SteadyTime::now();
             for (int c = 0; c < commands; ++c) {
-                if (cli::RunQuarnelctl({"set", "--all", "--record", record, "--station",
-                                        "station" + std::to_string(s), profile},
-                                       env) != 0) {
+                if (bench::RunOnFleet(fleet,
+                                      {"set", "--all", "--record", record, "--station",
+                                       "station" + std::to_string(s), profile},
+                                      outbox) != 0) {
                     bad = true;
                 }
                 ClearTranscripts(fleet);

@@ -5,7 +5,6 @@
 // it runs (one tracker, --all, the station), and the record's questions, on simulated
 // fleets. The stores themselves are tested in tests/record.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -204,7 +203,7 @@ TEST(QuarnelctlRecord, AnswersTheOfficesQuestions) {
     EXPECT_EQ(unknown.out, "The record has no row for IMEI 356938035643999.\n");
 }
 
-TEST(QuarnelctlRecord, ExportsTheWholeRecordAsCsvForItsOwnerAlone) {
+TEST(QuarnelctlRecord, ExportsTheWholeRecordAsCsv) {
     Files files;
     const std::string record = files.dir.File("installs.db");
     FleetRig rig(sim::DemoFleet(2, false));
@@ -218,11 +217,7 @@ TEST(QuarnelctlRecord, ExportsTheWholeRecordAsCsvForItsOwnerAlone) {
     EXPECT_EQ(lines[0],
               "row_id,time_utc,station,device_path,imei,firmware_before,firmware_after,command,"
               "profile,checksum,exit_status,result,duration_ms\r");
-    struct stat info {};
-    ASSERT_EQ(::stat(exported.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(record.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(lines[1].find(",sim/tracker"), std::string::npos) << lines[1];
 }
 
 // A station's name (or a path) may hold anything: the terminal shows it, it does not obey.

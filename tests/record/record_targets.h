@@ -11,11 +11,14 @@
 
 #include "record/record_sample.h"
 #include "record/record_target.h"
-#include "support/postgres_server.h"
 #include "support/temp_folder.h"
+#ifdef QUARNEL_TEST_POSTGRES
+#include "support/postgres_server.h"
+#endif
 
 namespace quarnel::test {
 
+#ifdef QUARNEL_TEST_POSTGRES
 // The one PostgreSQL server of a test program, started on first use and stopped when the
 // program ends; nothing when it cannot run here (the reason in `why`).
 inline PostgresServer* SharedServer(std::string& why) {
@@ -33,6 +36,7 @@ inline PostgresServer* SharedServer(std::string& why) {
     why = reason;
     return server.get();
 }
+#endif
 
 // Fresh records of each kind for one test: files in a folder of its own, or a database of
 // its own on the shared server.
@@ -50,6 +54,7 @@ public:
             case record::StoreKind::Postgres:
                 break;
         }
+#ifdef QUARNEL_TEST_POSTGRES
         std::string why;
         PostgresServer* server = SharedServer(why);
         if (server == nullptr) {
@@ -60,6 +65,10 @@ public:
         std::string error;
         EXPECT_TRUE(server->CreateDatabase(db, error)) << error;
         return {kind, server->Uri(db)};
+#else
+        ADD_FAILURE() << "this build's tests have no PostgreSQL server";
+        return {};
+#endif
     }
 
     const std::filesystem::path& Folder() const { return m_folder.Path(); }

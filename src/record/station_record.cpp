@@ -43,12 +43,15 @@ std::unique_ptr<StationRecord> StationRecord::Open(const RecordTarget& target,
     // A record of a newer schema stops the station before its first tracker; a server that
     // is away does not.
     std::string reason;
-    if (!record->Connect(reason)) {
-        if (!record->m_server && reason.starts_with("!")) {
-            error = TargetText(target) + ": " + reason.substr(1);
+    switch (record->Connect(reason)) {
+        case Reached::Yes:
+            break;
+        case Reached::Away:
+            record->NoteFailure(reason);
+            break;
+        case Reached::Newer:
+            error = TargetText(target) + ": " + reason;
             return nullptr;
-        }
-        record->NoteFailure(reason);
     }
     if (record->m_options.background) {
         record->m_newRows = true;  // rows of earlier runs go first
@@ -57,27 +60,25 @@ std::unique_ptr<StationRecord> StationRecord::Open(const RecordTarget& target,
     return record;
 }
 
-// Connects to the server and brings its schema up to date. A reason that starts with "!"
-// is a record this program must not write (a newer schema).
-bool StationRecord::Connect(std::string& error) {
+// Connects to the server and brings its schema up to date. A record of a newer schema is
+// one this program must not write.
+StationRecord::Reached StationRecord::Connect(std::string& error) {
     m_server.reset();
     std::unique_ptr<SqlLink> link = ConnectPostgres(m_target.location, error);
     if (!link) {
-        return false;
+        return Reached::Away;
     }
     const std::vector<SchemaStep> steps = RecordSchema(SqlDialect::Postgres);
     int version = 0;
     if (!PrepareSchema(*link, steps, version, error)) {
         int found = 0;
         std::string ignored;
-        if (!link->Broken() && ReadSchemaVersion(*link, found, ignored) &&
-            found > steps.back().version) {
-            error = "!" + error;
-        }
-        return false;
+        const bool newer = !link->Broken() && ReadSchemaVersion(*link, found, ignored) &&
+                           found > steps.back().version;
+        return newer ? Reached::Newer : Reached::Away;
     }
     m_server = std::make_unique<SqlStore>(std::move(link), version);
-    return true;
+    return Reached::Yes;
 }
 
 void StationRecord::NoteFailure(const std::string& reason) {
@@ -89,8 +90,7 @@ void StationRecord::NoteFailure(const std::string& reason) {
     }
     m_warned = true;
     m_warning = "the record " + TargetText(m_target) + " cannot be reached or refuses rows (" +
-                (reason.starts_with("!") ? reason.substr(1) : reason) +
-                "): they wait in this station's outbox, " +
+                reason + "): they wait in this station's outbox, " +
                 os::Utf8FromPath(m_options.outbox) +
                 ", and are sent once it takes them (quarnelctl record sync sends them too)";
 }
@@ -121,10 +121,7 @@ std::string StationRecord::TakeWarning() {
 }
 
 bool StationRecord::SendWaiting(std::string& error) {
-    if ((!m_server || m_server->Link().Broken()) && !Connect(error)) {
-        if (error.starts_with("!")) {
-            error.erase(0, 1);
-        }
+    if ((!m_server || m_server->Link().Broken()) && Connect(error) != Reached::Yes) {
         return false;
     }
     const std::string target = TargetText(m_target);

@@ -85,7 +85,9 @@ private:
     StationRecord(RecordTarget target, StationOptions options);
     void SendLoop();
     bool SendWaiting(std::string& error);
-    bool Connect(std::string& error);
+    // How a try to reach the server ended.
+    enum class Reached { Yes, Away, Newer };
+    Reached Connect(std::string& error);
     void NoteFailure(const std::string& reason);
 
     RecordTarget m_target;

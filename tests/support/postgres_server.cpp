@@ -183,10 +183,12 @@ bool PostgresServer::Start(std::string& error, const Settings& settings) {
         }
     }
     // Another program may take the port between our look and the server's start: then
-    // another port.
+    // another port. A server started again keeps its port, which the test's connection
+    // strings name.
     std::string output;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = m_port != 0 && attempt == 0 ? m_port : FreePort();
+    const bool again = m_port != 0;
+    for (int attempt = 0; attempt < (again ? 1 : 5); ++attempt) {
+        m_port = again ? m_port : FreePort();
         const std::string options = "-p " + std::to_string(m_port) + " -k " + Folder().string() +
                                     " -c listen_addresses=127.0.0.1";
         if (Run(AsServerUser({(kBin / "pg_ctl").string(), "-D", (Folder() / "data").string(), "-l",

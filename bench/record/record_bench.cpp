@@ -91,7 +91,8 @@ record::RecordRow Row(int64_t n) {
 void BM_RecordCostPerTracker(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     test::TempFolder folder;
-    record::RecordTarget target{record::StoreKind::Sqlite, (folder.Path() / "installs.db").string()};
+    record::RecordTarget target{record::StoreKind::Sqlite,
+                                (folder.Path() / "installs.db").string()};
     if (postgres) {
         if (Server() == nullptr) {
             state.SkipWithError("no PostgreSQL server");

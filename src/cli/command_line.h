@@ -36,6 +36,8 @@ struct CommandLine {
     bool each = false;                  // --each (set: the provisioning station)
     std::optional<std::string> report;  // --report FILE (set --each, set --all)
     bool dryRun = false;                // --dry-run (set: show what would change, send none)
+
+    // The record, and its questions.
     std::optional<std::string> record;   // --record TARGET (the record; its questions)
     std::optional<std::string> station;  // --station NAME (this station; record list: that one)
     bool json = false;                   // --json (record: for scripts)

@@ -110,14 +110,14 @@ int Show(const CommandLine& line, CliEnvironment& env, record::RecordStore& stor
     if (!store.History(imei, rows, error)) {
         return Report(env, {ExitStatus::FileError, *line.record + ": " + error});
     }
-    const int status = Rows(line, env, rows,
-                            {RowColumn::Time, RowColumn::Station, RowColumn::Path,
-                             RowColumn::Command, RowColumn::Profile, RowColumn::Checksum,
-                             RowColumn::Firmware, RowColumn::Result},
-                            "The record has no row for IMEI " + ShownText(imei) + ".");
+    const int status =
+        Rows(line, env, rows,
+             {RowColumn::Time, RowColumn::Station, RowColumn::Path, RowColumn::Command,
+              RowColumn::Profile, RowColumn::Checksum, RowColumn::Firmware, RowColumn::Result},
+             "The record has no row for IMEI " + ShownText(imei) + ".");
     if (status == 0 && rows.empty()) {
-        return Report(env, {ExitStatus::NoTracker,
-                            "the record has no row for IMEI " + ShownText(imei)});
+        return Report(env,
+                      {ExitStatus::NoTracker, "the record has no row for IMEI " + ShownText(imei)});
     }
     return status;
 }
@@ -129,8 +129,10 @@ int List(const CommandLine& line, CliEnvironment& env, record::RecordStore& stor
     if (line.since) {
         filter.sinceMs = record::ParseUtcText(*line.since);
         if (!filter.sinceMs) {
-            return Usage(env, "--since takes a UTC date or time, as in 2024-06-01 or "
-                              "2024-06-01T12:00:00Z, not \"" + ShownText(*line.since) + "\"");
+            return Usage(env,
+                         "--since takes a UTC date or time, as in 2024-06-01 or "
+                         "2024-06-01T12:00:00Z, not \"" +
+                             ShownText(*line.since) + "\"");
         }
     }
     std::vector<RecordRow> rows;
@@ -138,16 +140,16 @@ int List(const CommandLine& line, CliEnvironment& env, record::RecordStore& stor
     if (!record::ListTrackers(store, filter, rows, error)) {
         return Report(env, {ExitStatus::FileError, *line.record + ": " + error});
     }
-    const int status = Rows(line, env, rows,
-                            {RowColumn::Imei, RowColumn::Time, RowColumn::Station,
-                             RowColumn::Command, RowColumn::Profile, RowColumn::Firmware,
-                             RowColumn::Result},
-                            "No tracker.");
+    const int status =
+        Rows(line, env, rows,
+             {RowColumn::Imei, RowColumn::Time, RowColumn::Station, RowColumn::Command,
+              RowColumn::Profile, RowColumn::Firmware, RowColumn::Result},
+             "No tracker.");
     if (status == 0 && line.failed && !rows.empty()) {
-        return Report(env, {ExitStatus::SomeFailed,
-                            std::to_string(rows.size()) +
-                                (rows.size() == 1 ? " tracker's" : " trackers'") +
-                                " latest command failed"});
+        return Report(
+            env, {ExitStatus::SomeFailed, std::to_string(rows.size()) +
+                                              (rows.size() == 1 ? " tracker's" : " trackers'") +
+                                              " latest command failed"});
     }
     return status;
 }
@@ -163,17 +165,17 @@ int Drift(const CommandLine& line, CliEnvironment& env, record::RecordStore& sto
     if (!record::DriftedTrackers(store, path, checked->checksum, rows, error)) {
         return Report(env, {ExitStatus::FileError, *line.record + ": " + error});
     }
-    const int status = Rows(line, env, rows,
-                            {RowColumn::Imei, RowColumn::Time, RowColumn::Station,
-                             RowColumn::Command, RowColumn::Profile, RowColumn::Checksum},
-                            "Every tracker configured holds " + ShownText(path) + " (" +
-                                checked->checksum + ").");
+    const int status =
+        Rows(line, env, rows,
+             {RowColumn::Imei, RowColumn::Time, RowColumn::Station, RowColumn::Command,
+              RowColumn::Profile, RowColumn::Checksum},
+             "Every tracker configured holds " + ShownText(path) + " (" + checked->checksum + ").");
     if (status == 0 && !rows.empty()) {
-        return Report(env, {ExitStatus::ValuesDiffer,
-                            std::to_string(rows.size()) +
-                                (rows.size() == 1 ? " tracker holds" : " trackers hold") +
-                                " another profile than " + ShownText(path) + " (" +
-                                checked->checksum + ")"});
+        return Report(
+            env, {ExitStatus::ValuesDiffer,
+                  std::to_string(rows.size()) +
+                      (rows.size() == 1 ? " tracker holds" : " trackers hold") +
+                      " another profile than " + ShownText(path) + " (" + checked->checksum + ")"});
     }
     return status;
 }
@@ -237,9 +239,8 @@ int Status(const CommandLine& line, CliEnvironment& env) {
         if (!store->Count(rows, error)) {
             return Report(env, {ExitStatus::FileError, *line.record + ": " + error});
         }
-        json["record"] = {{"target", *line.record},
-                          {"schema_version", store->SchemaVersion()},
-                          {"rows", rows}};
+        json["record"] = {
+            {"target", *line.record}, {"schema_version", store->SchemaVersion()}, {"rows", rows}};
         if (!line.json) {
             env.out << *line.record << ": " << rows << (rows == 1 ? " row" : " rows");
             if (store->SchemaVersion() > 0) {
@@ -254,18 +255,20 @@ int Status(const CommandLine& line, CliEnvironment& env) {
     if (!OutboxTargets(line, file, targets, error)) {
         return Report(env, {ExitStatus::FileError, error});
     }
-    json["outbox"] = {{"file", os::Utf8FromPath(file)}, {"waiting", nlohmann::ordered_json::array()}};
+    json["outbox"] = {{"file", os::Utf8FromPath(file)},
+                      {"waiting", nlohmann::ordered_json::array()}};
     int64_t total = 0;
     for (const auto& [target, rows] : targets) {
         json["outbox"]["waiting"].push_back({{"target", target}, {"rows", rows}});
         total += rows;
     }
     if (line.json) {
-        env.out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        env.out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << "\n";
     } else {
         env.out << "Outbox " << os::Utf8FromPath(file) << ": " << total
-                << (total == 1 ? " row waits" : " rows wait")
-                << (total == 0 ? "." : " to be sent:") << "\n";
+                << (total == 1 ? " row waits" : " rows wait") << (total == 0 ? "." : " to be sent:")
+                << "\n";
         for (const auto& [target, rows] : targets) {
             env.out << "  " << rows << " for " << ShownText(target) << "\n";
         }
@@ -332,10 +335,10 @@ int Sync(const CommandLine& line, CliEnvironment& env) {
     }
     env.out << std::flush;
     if (failed > 0) {
-        return Report(env, {ExitStatus::FileError,
-                            "rows still wait for " + std::to_string(failed) + " of " +
-                                std::to_string(targets.size()) +
-                                (targets.size() == 1 ? " record" : " records")});
+        return Report(
+            env, {ExitStatus::FileError, "rows still wait for " + std::to_string(failed) + " of " +
+                                             std::to_string(targets.size()) +
+                                             (targets.size() == 1 ? " record" : " records")});
     }
     return 0;
 }

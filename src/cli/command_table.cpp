@@ -33,8 +33,8 @@ constexpr std::array kUpdateStatuses{S::Success,        S::Unexpected,        S:
 constexpr unsigned kChoose = kOptionChoose | kOptionAll;
 constexpr std::array kSealStatuses{S::Success, S::Unexpected, S::Usage, S::FileError,
                                    S::ProfileRefused};
-constexpr std::array kRecordStatuses{S::Success,    S::Unexpected, S::Usage,       S::NoTracker,
-                                     S::FileError,  S::SomeFailed, S::ValuesDiffer};
+constexpr std::array kRecordStatuses{S::Success,   S::Unexpected, S::Usage,       S::NoTracker,
+                                     S::FileError, S::SomeFailed, S::ValuesDiffer};
 
 // The commands that change a tracker, or read its log, keep a row each in a record.
 constexpr unsigned kRecorded = kChoose | kOptionRecord;
@@ -158,7 +158,8 @@ constexpr std::array kCommands{
         "is. Run it after editing a profile by hand. No tracker is needed.\n",
         1, 1, 0, kSealStatuses, RunSeal},
     CommandSpec{
-        "record", "record show IMEI|list|drift PROFILE|export FILE|status|sync|init --record TARGET",
+        "record",
+        "record show IMEI|list|drift PROFILE|export FILE|status|sync|init --record TARGET",
         "ask the provisioning record; send what waits in the outbox",
         "The record keeps one row for each tracker each command (set, default, erase, update,\n"
         "log) handled with --record TARGET: its IMEI, the firmware version before and after,\n"

@@ -61,8 +61,8 @@ public:
     }
 
     // Keeps the row of one tracker's command; false, with the reason, when it cannot.
-    bool Keep(const std::string& path, const std::optional<TrackerIdentity>& identity,
-              int status, const std::string& result, uint32_t ms, std::string& error) {
+    bool Keep(const std::string& path, const std::optional<TrackerIdentity>& identity, int status,
+              const std::string& result, uint32_t ms, std::string& error) {
         const int64_t now = NowMs();
         const TrackerIdentity known = identity.value_or(TrackerIdentity{});
         record::RecordRow row;
@@ -132,8 +132,9 @@ int RunRecorded(const CommandLine& line, CliEnvironment& env, const std::functio
         return Report(env, {ExitStatus::FileError, error});
     }
     if (!station->CutOff().empty()) {
-        Warn(env, *line.record + " ended in a row cut short (a run was stopped while it wrote "
-                                 "it); it was removed: " +
+        Warn(env, *line.record +
+                      " ended in a row cut short (a run was stopped while it wrote "
+                      "it); it was removed: " +
                       station->CutOff());
     }
     if (const std::string warning = station->TakeWarning(); !warning.empty()) {
@@ -159,8 +160,8 @@ void KeepRecord(const CliEnvironment& env, TrackerOutcome& outcome) {
                           outcome.ms, error)) {
         const std::string said = ResultText(outcome);
         outcome.status = static_cast<int>(ExitStatus::FileError);
-        outcome.failure = "its row could not be kept in the record (" + error +
-                          "); the command itself: " + said;
+        outcome.failure =
+            "its row could not be kept in the record (" + error + "); the command itself: " + said;
     }
     if (const std::string warning = env.record->Station().TakeWarning(); !warning.empty()) {
         outcome.err += Warning(warning);
@@ -193,9 +194,9 @@ TrackerJob Recorded(const CliEnvironment& env, const JobRules& rules, TrackerJob
         std::string error;
         if (!keeping->Keep(path, run.Identity(), outcome.status, ResultText(outcome), outcome.ms,
                            error)) {
-            return Report(e, {ExitStatus::FileError,
-                              "its row could not be kept in the record (" + error +
-                                  "); the command itself: " + ResultText(outcome)});
+            return Report(
+                e, {ExitStatus::FileError, "its row could not be kept in the record (" + error +
+                                               "); the command itself: " + ResultText(outcome)});
         }
         return outcome.status;
     };

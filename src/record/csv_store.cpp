@@ -32,8 +32,8 @@ std::string FullHeader() {
 // `owned`, and follows the umask otherwise.
 bool AppendSynced(const std::filesystem::path& file, std::string_view bytes, bool owned,
                   std::string& error) {
-    const int fd = owned ? os::OpenPrivate(file, os::Access::Append)
-                         : os::Open(file, os::Access::Append);
+    const int fd =
+        owned ? os::OpenPrivate(file, os::Access::Append) : os::Open(file, os::Access::Append);
     if (fd < 0) {
         error = SystemError();
         return false;
@@ -107,8 +107,12 @@ std::string_view CsvHeader(CsvLayout layout) {
 
 std::string CsvStore::ReportLine(const RecordRow& row) {
     const std::string time = UtcText(row.timeMs);
-    const std::vector<std::string> fields{time.substr(0, 19) + "Z", row.imei, row.firmwareAfter,
-                                          row.profile, row.checksum, row.result};
+    const std::vector<std::string> fields{time.substr(0, 19) + "Z",
+                                          row.imei,
+                                          row.firmwareAfter,
+                                          row.profile,
+                                          row.checksum,
+                                          row.result};
     return CsvLine(fields);
 }
 
@@ -194,8 +198,8 @@ bool CsvStore::ReadAll(std::vector<RecordRow>& rows, std::string& error) {
                 continue;
             }
         } else {
-            const std::optional<int64_t> time = fields.size() == 6 ? ParseUtcText(fields[0])
-                                                                   : std::nullopt;
+            const std::optional<int64_t> time =
+                fields.size() == 6 ? ParseUtcText(fields[0]) : std::nullopt;
             if (!time) {
                 error = "row " + std::to_string(line) + " is not a report's row";
                 return false;
@@ -217,9 +221,8 @@ bool CsvStore::ReadAll(std::vector<RecordRow>& rows, std::string& error) {
         rows.push_back(std::move(row));
     }
     m_ids = std::move(ids);
-    std::stable_sort(rows.begin(), rows.end(), [](const RecordRow& a, const RecordRow& b) {
-        return NewerFirst(b, a);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const RecordRow& a, const RecordRow& b) { return NewerFirst(b, a); });
     return true;
 }
 

@@ -56,7 +56,8 @@ public:
     static std::string ReportLine(const RecordRow& row);
 
 private:
-    CsvStore(std::filesystem::path file, CsvLayout layout) : m_file(std::move(file)), m_layout(layout) {}
+    CsvStore(std::filesystem::path file, CsvLayout layout)
+        : m_file(std::move(file)), m_layout(layout) {}
     // Every row in the file, in the order written, each row id once.
     bool ReadAll(std::vector<RecordRow>& rows, std::string& error);
 

@@ -37,8 +37,8 @@ Outbox::~Outbox() = default;
 std::unique_ptr<Outbox> Outbox::Open(const std::filesystem::path& file, std::string& error) {
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !os::MakePrivateFolders(folder)) {
-        error = "the outbox " + file.string() + " cannot be created: " +
-                std::error_code(errno, std::generic_category()).message();
+        error = "the outbox " + file.string() +
+                " cannot be created: " + std::error_code(errno, std::generic_category()).message();
         return nullptr;
     }
     std::unique_ptr<SqliteLink> link = SqliteLink::Open(file, true, error);

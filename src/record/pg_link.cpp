@@ -64,8 +64,8 @@ public:
             for (int r = 0; r < PQntuples(result); ++r) {
                 Row row(static_cast<size_t>(columns));
                 for (int c = 0; c < columns; ++c) {
-                    row[static_cast<size_t>(c)].assign(PQgetvalue(result, r, c),
-                                                       static_cast<size_t>(PQgetlength(result, r, c)));
+                    row[static_cast<size_t>(c)].assign(
+                        PQgetvalue(result, r, c), static_cast<size_t>(PQgetlength(result, r, c)));
                 }
                 if (!take(row)) {
                     break;
@@ -124,12 +124,13 @@ bool CheckConnectionString(std::string_view text, std::string& error) {
     }
     PQconninfoFree(options);
     if (secret) {
-        error = "the PostgreSQL connection string holds a password, and a password on the "
-                "command line can be read by every user of this computer: put it in "
-                "PostgreSQL's password file (~/.pgpass, or the file PGPASSFILE names; "
-                "%APPDATA%\\postgresql\\pgpass.conf on Windows) or in its service file "
-                "(~/.pg_service.conf, or the file PGSERVICEFILE names, used with "
-                "service=NAME), which libpq reads, and leave it out of --record";
+        error =
+            "the PostgreSQL connection string holds a password, and a password on the "
+            "command line can be read by every user of this computer: put it in "
+            "PostgreSQL's password file (~/.pgpass, or the file PGPASSFILE names; "
+            "%APPDATA%\\postgresql\\pgpass.conf on Windows) or in its service file "
+            "(~/.pg_service.conf, or the file PGSERVICEFILE names, used with "
+            "service=NAME), which libpq reads, and leave it out of --record";
         return false;
     }
     return true;

@@ -76,8 +76,7 @@ bool Digits(std::string_view text, size_t at, size_t count, int64_t& value) {
         return false;
     }
     const std::string_view part = text.substr(at, count);
-    return part.find_first_not_of("0123456789") == std::string_view::npos &&
-           ParseInt(part, value);
+    return part.find_first_not_of("0123456789") == std::string_view::npos && ParseInt(part, value);
 }
 
 int64_t DaysInMonth(int64_t year, int64_t month) {
@@ -101,7 +100,8 @@ std::string UtcText(int64_t timeMs) {
     }
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(ms));
     return text;
 }
 
@@ -196,16 +196,17 @@ bool RowFromFields(const std::array<std::string, kColumns.size()>& f, RecordRow&
     const std::optional<int64_t> time = ParseUtcText(f[1]);
     int64_t status = 0;
     int64_t duration = 0;
-    const char* wrong = !time                     ? "time_utc"
-                        : !ParseInt(f[10], status) ? "exit_status"
+    const char* wrong = !time                        ? "time_utc"
+                        : !ParseInt(f[10], status)   ? "exit_status"
                         : !ParseInt(f[12], duration) ? "duration_ms"
-                                                    : nullptr;
+                                                     : nullptr;
     if (wrong != nullptr) {
         error = std::string("a row whose ") + wrong + " cannot be read";
         return false;
     }
-    row = RecordRow{f[0], *time, f[2],  f[3],  f[4],  f[5], f[6], f[7],
-                    f[8], f[9],  static_cast<int>(status), f[11], duration};
+    row = RecordRow{
+        f[0],  *time,   f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], static_cast<int>(status),
+        f[11], duration};
     return true;
 }
 

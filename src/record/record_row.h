@@ -14,8 +14,8 @@ namespace quarnel::record {
 // One row of the provisioning record: one command on one tracker, made at the station that
 // ran it. Every text is UTF-8 (CleanText); none is ever null.
 struct RecordRow {
-    std::string rowId;  // made at the station (NewRowId), unique across stations: the key
-    int64_t timeMs = 0;  // when the tracker's command ended: UTC, milliseconds since 1970
+    std::string rowId;       // made at the station (NewRowId), unique across stations: the key
+    int64_t timeMs = 0;      // when the tracker's command ended: UTC, milliseconds since 1970
     std::string station;     // the station's name (its host name unless named)
     std::string devicePath;  // where the tracker was attached
     std::string imei;        // empty when the tracker could not be read

@@ -17,7 +17,9 @@ constexpr std::string_view kSchemaLockKey = "31367504521127276";
 std::string Table(std::string_view timeType, std::string_view bigint) {
     return "CREATE TABLE quarnel_record ("
            "row_id TEXT PRIMARY KEY NOT NULL, "
-           "time_utc " + std::string(timeType) + " NOT NULL, "
+           "time_utc " +
+           std::string(timeType) +
+           " NOT NULL, "
            "station TEXT NOT NULL, "
            "device_path TEXT NOT NULL, "
            "imei TEXT NOT NULL, "
@@ -28,7 +30,8 @@ std::string Table(std::string_view timeType, std::string_view bigint) {
            "checksum TEXT NOT NULL, "
            "exit_status INTEGER NOT NULL, "
            "result TEXT NOT NULL, "
-           "duration_ms " + std::string(bigint) + " NOT NULL)";
+           "duration_ms " +
+           std::string(bigint) + " NOT NULL)";
 }
 
 bool Begin(SqlLink& link, std::string& error) {

@@ -14,7 +14,7 @@ namespace quarnel::record {
 
 // Which rows "each tracker's latest row" looks at.
 enum class LatestOf {
-    AnyCommand,           // everything done to the tracker
+    AnyCommand,               // everything done to the tracker
     SuccessfulConfiguration,  // set and default that ended with status 0
 };
 

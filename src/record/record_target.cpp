@@ -12,20 +12,55 @@ namespace quarnel::record {
 namespace {
 
 // libpq's connection parameters: "host=db dbname=installs" names a server, not a file.
-constexpr std::array<std::string_view, 43> kKeywords{
-    "host", "hostaddr", "port", "dbname", "user", "password", "passfile", "channel_binding",
-    "connect_timeout", "client_encoding", "options", "application_name",
-    "fallback_application_name", "keepalives", "keepalives_idle", "keepalives_interval",
-    "keepalives_count", "tcp_user_timeout", "replication", "gssencmode", "sslmode",
-    "requiressl", "sslcompression", "sslcert", "sslkey", "sslpassword", "sslrootcert", "sslcrl",
-    "sslcrldir", "sslsni", "requirepeer", "ssl_min_protocol_version", "ssl_max_protocol_version",
-    "krbsrvname", "gsslib", "gssdelegation", "service", "target_session_attrs",
-    "load_balance_hosts", "require_auth", "sslcertmode", "sslkeylogfile", "sslnegotiation"};
+constexpr std::array<std::string_view, 43> kKeywords{"host",
+                                                     "hostaddr",
+                                                     "port",
+                                                     "dbname",
+                                                     "user",
+                                                     "password",
+                                                     "passfile",
+                                                     "channel_binding",
+                                                     "connect_timeout",
+                                                     "client_encoding",
+                                                     "options",
+                                                     "application_name",
+                                                     "fallback_application_name",
+                                                     "keepalives",
+                                                     "keepalives_idle",
+                                                     "keepalives_interval",
+                                                     "keepalives_count",
+                                                     "tcp_user_timeout",
+                                                     "replication",
+                                                     "gssencmode",
+                                                     "sslmode",
+                                                     "requiressl",
+                                                     "sslcompression",
+                                                     "sslcert",
+                                                     "sslkey",
+                                                     "sslpassword",
+                                                     "sslrootcert",
+                                                     "sslcrl",
+                                                     "sslcrldir",
+                                                     "sslsni",
+                                                     "requirepeer",
+                                                     "ssl_min_protocol_version",
+                                                     "ssl_max_protocol_version",
+                                                     "krbsrvname",
+                                                     "gsslib",
+                                                     "gssdelegation",
+                                                     "service",
+                                                     "target_session_attrs",
+                                                     "load_balance_hosts",
+                                                     "require_auth",
+                                                     "sslcertmode",
+                                                     "sslkeylogfile",
+                                                     "sslnegotiation"};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) {
+               return p == std::tolower(static_cast<unsigned char>(t));
+           });
 }
 
 bool IsKeywordForm(std::string_view text) {

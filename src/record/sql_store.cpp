@@ -34,19 +34,20 @@ SqlStore::SqlStore(std::unique_ptr<SqlLink> link, int schemaVersion)
 
 bool SqlStore::Insert(const RecordRow& row, bool& added, std::string& error) {
     const bool pg = m_link->Dialect() == SqlDialect::Postgres;
-    const std::string sql =
-        "INSERT INTO quarnel_record (row_id, time_utc, " + std::string(kOtherColumns) +
-        ") VALUES ($1, " + (pg ? "$2::timestamptz" : "$2") +
-        ", $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) "
-        "ON CONFLICT (row_id) DO NOTHING RETURNING row_id";
+    const std::string sql = "INSERT INTO quarnel_record (row_id, time_utc, " +
+                            std::string(kOtherColumns) + ") VALUES ($1, " +
+                            (pg ? "$2::timestamptz" : "$2") +
+                            ", $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) "
+                            "ON CONFLICT (row_id) DO NOTHING RETURNING row_id";
     const auto fields = RowFields(CleanRow(row));
     added = false;
-    return m_link->Run(sql, {fields.begin(), fields.end()},
-                       [&added](const SqlLink::Row&) {
-                           added = true;
-                           return true;
-                       },
-                       error);
+    return m_link->Run(
+        sql, {fields.begin(), fields.end()},
+        [&added](const SqlLink::Row&) {
+            added = true;
+            return true;
+        },
+        error);
 }
 
 bool SqlStore::Append(const RecordRow& row, bool& added, std::string& error) {
@@ -109,17 +110,17 @@ bool SqlStore::Rows(const std::string& sql, const std::vector<std::string>& para
     return !stopped;
 }
 
-bool SqlStore::History(const std::string& imei, std::vector<RecordRow>& rows,
-                       std::string& error) {
+bool SqlStore::History(const std::string& imei, std::vector<RecordRow>& rows, std::string& error) {
     rows.clear();
-    return Rows("SELECT " + m_columns +
-                    " FROM quarnel_record WHERE imei = $1 ORDER BY time_utc DESC, row_id DESC",
-                {CleanText(imei)},
-                [&rows](const RecordRow& row) {
-                    rows.push_back(row);
-                    return true;
-                },
-                error);
+    return Rows(
+        "SELECT " + m_columns +
+            " FROM quarnel_record WHERE imei = $1 ORDER BY time_utc DESC, row_id DESC",
+        {CleanText(imei)},
+        [&rows](const RecordRow& row) {
+            rows.push_back(row);
+            return true;
+        },
+        error);
 }
 
 bool SqlStore::Latest(LatestOf which, std::vector<RecordRow>& rows, std::string& error) {
@@ -130,14 +131,15 @@ bool SqlStore::Latest(LatestOf which, std::vector<RecordRow>& rows, std::string&
         where = " WHERE exit_status = $1 AND command IN ($2, $3)";
         params = {"0", "set", "default"};
     }
-    return Rows("SELECT " + m_columns + " FROM (SELECT *, " + std::string(kNewestFirstByTracker) +
-                    " FROM quarnel_record" + where + ") AS latest WHERE newest = 1",
-                params,
-                [&rows](const RecordRow& row) {
-                    rows.push_back(row);
-                    return true;
-                },
-                error);
+    return Rows(
+        "SELECT " + m_columns + " FROM (SELECT *, " + std::string(kNewestFirstByTracker) +
+            " FROM quarnel_record" + where + ") AS latest WHERE newest = 1",
+        params,
+        [&rows](const RecordRow& row) {
+            rows.push_back(row);
+            return true;
+        },
+        error);
 }
 
 bool SqlStore::Each(const std::function<bool(const RecordRow&)>& take, std::string& error) {

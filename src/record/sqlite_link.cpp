@@ -136,8 +136,9 @@ bool SqliteLink::Run(const std::string& sql, const std::vector<std::string>& par
         for (size_t c = 0; c < row.size(); ++c) {
             const auto* text = sqlite3_column_text(statement, static_cast<int>(c));
             if (text != nullptr) {
-                row[c].assign(reinterpret_cast<const char*>(text),
-                              static_cast<size_t>(sqlite3_column_bytes(statement, static_cast<int>(c))));
+                row[c].assign(
+                    reinterpret_cast<const char*>(text),
+                    static_cast<size_t>(sqlite3_column_bytes(statement, static_cast<int>(c))));
             }
         }
         if (!take(row)) {

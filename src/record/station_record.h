@@ -54,8 +54,8 @@ public:
     // Opens the record. False, with the reason, when it cannot be kept at all: a file that
     // cannot be written, a record of a newer schema, an outbox that cannot be opened. A
     // server that cannot be reached now is no failure: the warning says so.
-    static std::unique_ptr<StationRecord> Open(const RecordTarget& target,
-                                               StationOptions options, std::string& error);
+    static std::unique_ptr<StationRecord> Open(const RecordTarget& target, StationOptions options,
+                                               std::string& error);
     ~StationRecord();
 
     // Keeps one row (its durable place reached before this returns).

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/cli_rig.h"
 #include "cli/exit_status.h"
 #include "cli/fleet_rig.h"
-#include "cli/cli_rig.h"
 #include "firmware/image_check.h"
 #include "firmware/md5.h"
 #include "os/user_places.h"
@@ -81,7 +81,8 @@ struct Files {
         EXPECT_EQ(reader.Run({"get", "-o", profile}).status, 0);
         checksum = CheckProfile(ReadFile(profile), ChecksumRule::Enforce).checksum;
         const std::string bytes(3000, '\x5A');
-        imageMd5 = DigestText(Md5::Of(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        imageMd5 =
+            DigestText(Md5::Of(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         image = dir.Write("fw.bin", bytes);
         digestFile = dir.Write("fw.md5", imageMd5 + "  fw.bin\n");
     }
@@ -107,9 +108,9 @@ TEST_P(QuarnelctlRecordWay, KeepsARowForEachTracker) {
     Files files;
     const std::string record = files.dir.File("installs.db");
     const auto put = [&](const std::string& text) {
-        return text == "@profile" ? files.profile
-               : text == "@image"  ? files.image
-               : text == "@digest" ? files.digestFile
+        return text == "@profile"    ? files.profile
+               : text == "@image"    ? files.image
+               : text == "@digest"   ? files.digestFile
                : text == "@checksum" ? files.checksum
                : text == "@md5"      ? "md5:" + files.imageMd5
                : text == "@log"      ? files.dir.File("{imei}.csv")
@@ -140,7 +141,8 @@ TEST_P(QuarnelctlRecordWay, KeepsARowForEachTracker) {
         EXPECT_EQ(row.result, "OK");
         EXPECT_EQ(row.firmwareBefore, "TRV-G12 V1.40207");
         // A new firmware runs once the tracker is restarted: unknown until then.
-        EXPECT_EQ(row.firmwareAfter, std::string(way.command) == "update" ? "" : "TRV-G12 V1.40207");
+        EXPECT_EQ(row.firmwareAfter,
+                  std::string(way.command) == "update" ? "" : "TRV-G12 V1.40207");
         EXPECT_GT(row.durationMs, 0);
     }
     EXPECT_EQ(ids.size(), rows.size());
@@ -165,9 +167,9 @@ TEST(QuarnelctlRecord, AnswersTheOfficesQuestions) {
     Files files;
     const std::string record = files.dir.File("installs.csv");
     FleetRig north(Fleet({sim::DemoStateOf(0), Silent(1)}));
-    EXPECT_EQ(north.Run({"set", "--all", "--record", record, "--station", "north", files.profile})
-                  .status,
-              Code(ExitStatus::SomeFailed));
+    EXPECT_EQ(
+        north.Run({"set", "--all", "--record", record, "--station", "north", files.profile}).status,
+        Code(ExitStatus::SomeFailed));
     FleetRig south(Fleet({sim::DemoStateOf(2)}));
     EXPECT_EQ(south.Run({"default", "--record", record, "--station", "south"}).status, 0);
 
@@ -192,7 +194,8 @@ TEST(QuarnelctlRecord, AnswersTheOfficesQuestions) {
     EXPECT_EQ(history[0]["checksum"], files.checksum);
     EXPECT_EQ(history[0]["exit_status"], 0);
 
-    const FleetRig::Result drift = office.Run({"record", "drift", files.profile, "--record", record});
+    const FleetRig::Result drift =
+        office.Run({"record", "drift", files.profile, "--record", record});
     EXPECT_EQ(drift.status, Code(ExitStatus::ValuesDiffer));
     ASSERT_EQ(test::Lines(drift.out).size(), 2u) << drift.out;
     EXPECT_EQ(test::Lines(drift.out)[1].rfind(sim::DemoImei(2), 0), 0u);  // back on factory
@@ -225,7 +228,8 @@ TEST(QuarnelctlRecord, ShowsHostileNamesWithoutLettingThemSteerTheTerminal) {
     Files files;
     const std::string record = files.dir.File("installs.db");
     FleetRig rig(Fleet({sim::DemoStateOf(0)}));
-    ASSERT_EQ(rig.Run({"erase", "--record", record, "--station", "\x1b[2J\nFAKE LINE\\"}).status, 0);
+    ASSERT_EQ(rig.Run({"erase", "--record", record, "--station", "\x1b[2J\nFAKE LINE\\"}).status,
+              0);
     const FleetRig::Result r = rig.Run({"record", "list", "--record", record});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
@@ -262,18 +266,28 @@ const Refused kRefusals[] = {
      {"set", "--record", "postgresql://station:s3cret@db.example/installs", "@profile"},
      Code(ExitStatus::Usage),
      record::HasPostgresClient() ? "PostgreSQL's password file" : "no PostgreSQL client"},
-    {"DryRun", {"set", "--dry-run", "--record", "r.db", "@profile"}, Code(ExitStatus::Usage),
+    {"DryRun",
+     {"set", "--dry-run", "--record", "r.db", "@profile"},
+     Code(ExitStatus::Usage),
      "--dry-run sends nothing, so there is nothing to --record"},
-    {"StationWithoutRecord", {"erase", "--station", "north"}, Code(ExitStatus::Usage),
+    {"StationWithoutRecord",
+     {"erase", "--station", "north"},
+     Code(ExitStatus::Usage),
      "--station names this station in the record: it goes with --record"},
     {"RecordThatCannotBeMade", {"erase", "--record", "@dir"}, Code(ExitStatus::FileError), ""},
-    {"RecordWithARead", {"info", "--record", "r.db"}, Code(ExitStatus::Usage),
+    {"RecordWithARead",
+     {"info", "--record", "r.db"},
+     Code(ExitStatus::Usage),
      "option --record does not go with info"},
     {"AskWithoutRecord", {"record", "list"}, Code(ExitStatus::Usage), "needs --record TARGET"},
-    {"NoSuchQuestion", {"record", "guess", "--record", "r.db"}, Code(ExitStatus::Usage),
+    {"NoSuchQuestion",
+     {"record", "guess", "--record", "r.db"},
+     Code(ExitStatus::Usage),
      "no such record command: guess"},
-    {"FailedWithShow", {"record", "show", "1", "--failed", "--record", "r.db"},
-     Code(ExitStatus::Usage), "option --failed does not go with record show"},
+    {"FailedWithShow",
+     {"record", "show", "1", "--failed", "--record", "r.db"},
+     Code(ExitStatus::Usage),
+     "option --failed does not go with record show"},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, QuarnelctlRecordRefuses, ::testing::ValuesIn(kRefusals),
                          test::RowName());
@@ -283,7 +297,8 @@ TEST(QuarnelctlRecord, ListRefusesATimeItCannotRead) {
     const std::string record = files.dir.File("installs.db");
     FleetRig rig(Fleet({sim::DemoStateOf(0)}));
     ASSERT_EQ(rig.Run({"erase", "--record", record}).status, 0);
-    const FleetRig::Result r = rig.Run({"record", "list", "--since", "last week", "--record", record});
+    const FleetRig::Result r =
+        rig.Run({"record", "list", "--since", "last week", "--record", record});
     EXPECT_EQ(r.status, Code(ExitStatus::Usage));
     EXPECT_NE(r.err.find("--since takes a UTC date or time"), std::string::npos) << r.err;
 }
@@ -294,8 +309,8 @@ TEST(QuarnelctlRecord, KeepsTheReportBesideTheRecord) {
     const std::string report = files.dir.File("installed.csv");
     const std::string record = files.dir.File("installs.db");
     FleetRig rig(sim::DemoFleet(2, false));
-    ASSERT_EQ(rig.Run({"set", "--all", "--report", report, "--record", record, files.profile}).status,
-              0);
+    ASSERT_EQ(
+        rig.Run({"set", "--all", "--report", report, "--record", record, files.profile}).status, 0);
     const std::vector<std::string> lines = test::Lines(ReadFile(report));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "time_utc,imei,firmware_version,profile,profile_checksum,result\r");

@@ -52,12 +52,13 @@ protected:
         sim::FleetSetup fleet;
         for (size_t i = 0; i < trackers; ++i) {
             const size_t serial = (batch * kStations + station) * trackers + i;
-            fleet.trackers.push_back({sim::FleetPath(i), sim::DemoStateOf(serial),
+            fleet.trackers.push_back({sim::FleetPath(i),
+                                      sim::DemoStateOf(serial),
                                       {sim::PlugSpan{1000 + 2000 * i, 4000 + 2000 * i}}});
             m_imeis.insert(sim::DemoImei(serial));
         }
-        const std::string file = m_dir.File("station" + std::to_string(station) + "-" +
-                                            std::to_string(batch) + ".json");
+        const std::string file =
+            m_dir.File("station" + std::to_string(station) + "-" + std::to_string(batch) + ".json");
         std::string error;
         EXPECT_TRUE(sim::SaveSimFleet(file, fleet, error)) << error;
         return file;
@@ -76,7 +77,8 @@ protected:
         } else {
             ::unsetenv("QUARNELCTL_OUTBOX");
         }
-        const pid_t pid = test::SpawnProgram(args, m_dir.File(name + ".out"), m_dir.File(name + ".err"));
+        const pid_t pid =
+            test::SpawnProgram(args, m_dir.File(name + ".out"), m_dir.File(name + ".err"));
         ::unsetenv("QUARNELCTL_OUTBOX");
         EXPECT_NE(pid, 0);
         m_names[pid] = name;
@@ -99,11 +101,10 @@ protected:
         std::vector<pid_t> running;
         for (size_t s = 0; s < kStations; ++s) {
             const std::string pile = Pile(s, batch, trackers);
-            running.push_back(Start({"--state", pile, "set", "--each", "--record", m_record,
-                                     "--station", "station" + std::to_string(s),
-                                     m_dir.File("fleet.ini")},
-                                    "station" + std::to_string(s) + "-" + std::to_string(batch),
-                                    static_cast<int>(s)));
+            running.push_back(Start(
+                {"--state", pile, "set", "--each", "--record", m_record, "--station",
+                 "station" + std::to_string(s), m_dir.File("fleet.ini")},
+                "station" + std::to_string(s) + "-" + std::to_string(batch), static_cast<int>(s)));
         }
         std::vector<Ended> ended;
         for (pid_t pid : running) {
@@ -116,8 +117,8 @@ protected:
     std::multimap<std::string, std::string> RecordRows() {
         std::vector<std::vector<std::string>> rows;
         std::string error;
-        EXPECT_TRUE(m_server.Sql("SELECT imei, station FROM quarnel_record", error, &rows,
-                                 "installs"))
+        EXPECT_TRUE(
+            m_server.Sql("SELECT imei, station FROM quarnel_record", error, &rows, "installs"))
             << error;
         std::multimap<std::string, std::string> out;
         for (const auto& row : rows) {
@@ -157,7 +158,8 @@ TEST_F(StationsTest, FourStationsAtOnceEachRowOnce) {
     EXPECT_EQ(perStation, (std::map<std::string, int>{
                               {"station0", 4}, {"station1", 4}, {"station2", 4}, {"station3", 4}}));
     for (size_t s = 0; s < kStations; ++s) {
-        const Ended status = Wait(Start({"record", "status", "--json"}, "status", static_cast<int>(s)));
+        const Ended status =
+            Wait(Start({"record", "status", "--json"}, "status", static_cast<int>(s)));
         EXPECT_EQ(status.status, 0) << status.err;
         EXPECT_NE(status.out.find("\"waiting\": []"), std::string::npos) << status.out;
     }
@@ -176,8 +178,9 @@ TEST_F(StationsTest, ServerStoppedAndStartedAgainLosesNothingAndDoublesNothing) 
         EXPECT_EQ(e.status, 0) << e.err;
         EXPECT_EQ(test::Lines(e.out).size(), 2u + 1 + 2) << e.out;
         const std::vector<std::string> lines = test::Lines(e.err);
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](auto& l) { return l.find("warning: the record") != std::string::npos; }),
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](auto& l) { return l.find("warning: the record") != std::string::npos; }),
                   1)
             << e.err;
     }
@@ -194,8 +197,8 @@ TEST_F(StationsTest, ServerStoppedAndStartedAgainLosesNothingAndDoublesNothing) 
                                      m_record, m_dir.File("fleet.ini")},
                                     "again" + std::to_string(s), static_cast<int>(s)));
         } else {
-            running.push_back(Start({"record", "sync"}, "sync" + std::to_string(s),
-                                    static_cast<int>(s)));
+            running.push_back(
+                Start({"record", "sync"}, "sync" + std::to_string(s), static_cast<int>(s)));
         }
     }
     for (pid_t pid : running) {
@@ -217,27 +220,28 @@ TEST_F(StationsTest, AStationRoleThatMayOnlyAddAndReadWithItsPasswordInThePasswo
     EXPECT_EQ(init.out, m_record + ": ready (schema version 1).\n");
     ASSERT_TRUE(m_server.Sql("CREATE ROLE station LOGIN PASSWORD 'chosen by the office'", error))
         << error;
-    ASSERT_TRUE(m_server.Sql("GRANT SELECT, INSERT ON quarnel_record TO station; "
-                             "GRANT SELECT ON quarnel_record_schema TO station",
-                             error, nullptr, "installs"))
+    ASSERT_TRUE(
+        m_server.Sql("GRANT SELECT, INSERT ON quarnel_record TO station; "
+                     "GRANT SELECT ON quarnel_record_schema TO station",
+                     error, nullptr, "installs"))
         << error;
     // The superuser on the socket and the loopback as before; the station by its password.
     std::ofstream(m_server.Folder() / "data" / "pg_hba.conf", std::ios::trunc)
         << "local all all trust\nhost all postgres 127.0.0.1/32 trust\n"
            "host all station 127.0.0.1/32 scram-sha-256\n";
     ASSERT_TRUE(m_server.Stop(error) && m_server.Start(error)) << error;
-    const std::string passwords = m_dir.Write(
-        "pgpass", "127.0.0.1:" + std::to_string(m_server.Port()) +
-                      ":installs:station:chosen by the office\n");
-    std::filesystem::permissions(passwords, std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_write);
+    const std::string passwords =
+        m_dir.Write("pgpass", "127.0.0.1:" + std::to_string(m_server.Port()) +
+                                  ":installs:station:chosen by the office\n");
+    std::filesystem::permissions(
+        passwords, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     const std::string asStation =
         "postgresql://station@127.0.0.1:" + std::to_string(m_server.Port()) + "/installs";
     ::setenv("PGPASSFILE", passwords.c_str(), 1);
-    const pid_t pid = Start({"--state", Pile(0, 0, 2), "set", "--each", "--record", asStation,
-                             m_dir.File("fleet.ini")},
-                            "station", 0);
+    const pid_t pid = Start(
+        {"--state", Pile(0, 0, 2), "set", "--each", "--record", asStation, m_dir.File("fleet.ini")},
+        "station", 0);
     ::unsetenv("PGPASSFILE");
     const Ended station = Wait(pid);
     EXPECT_EQ(station.status, 0) << station.err;
@@ -253,9 +257,8 @@ TEST_F(StationsTest, AStationRoleThatMayOnlyAddAndReadWithItsPasswordInThePasswo
 // What a single PC does: an SQLite file beside it, then the question.
 TEST_F(StationsTest, FourDemonstrationTrackersInAnSqliteFileAndTheirList) {
     const std::string record = m_dir.File("installs.db");
-    const Ended set = Wait(Start({"--demo", "4", "set", "--all", "--record", record,
-                                  m_dir.File("fleet.ini")},
-                                 "set"));
+    const Ended set = Wait(
+        Start({"--demo", "4", "set", "--all", "--record", record, m_dir.File("fleet.ini")}, "set"));
     ASSERT_EQ(set.status, 0) << set.err;
     const Ended list = Wait(Start({"record", "list", "--record", record}, "list"));
     ASSERT_EQ(list.status, 0) << list.err;

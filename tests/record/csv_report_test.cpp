@@ -53,12 +53,13 @@ TEST_F(CsvLayoutTest, WritesTheReportAsItAlwaysWas) {
 
 // A report of earlier runs answers the office's questions too.
 TEST_F(CsvLayoutTest, ReadsAReportAsRowsOfSet) {
-    Write("time_utc,imei,firmware_version,profile,profile_checksum,result\r\n"
-          "2024-06-01T12:00:03Z,356938035643809,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,"
-          "failed (6): the tracker stopped answering\r\n"
-          "2024-06-01T12:05:00Z,356938035643809,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,OK\r\n"
-          "2024-06-01T12:06:00Z,356938035643817,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,"
-          "failed (8): the tracker reads back 1 value other than written\r\n");
+    Write(
+        "time_utc,imei,firmware_version,profile,profile_checksum,result\r\n"
+        "2024-06-01T12:00:03Z,356938035643809,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,"
+        "failed (6): the tracker stopped answering\r\n"
+        "2024-06-01T12:05:00Z,356938035643809,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,OK\r\n"
+        "2024-06-01T12:06:00Z,356938035643817,TRV-G12 V1.40207,fleet.ini,crc32:1c9f13b6,"
+        "failed (8): the tracker reads back 1 value other than written\r\n");
     std::string error;
     auto store = CsvStore::Open(m_file, false, CsvLayout::Full, error);
     ASSERT_TRUE(store) << error;
@@ -84,7 +85,8 @@ TEST_F(CsvLayoutTest, RemovesARowCutShortBeforeAppending) {
     const std::string header(CsvHeader(CsvLayout::Full));
     const std::string whole =
         "a,2024-06-01T12:00:00.000Z,s,/dev/hidraw3,356938035643809,f,f,set,p,c,0,OK,5\r\n";
-    const std::string piece = "b,2024-06-01T12:00:01.000Z,s,/dev/hidraw4,3569,f,f,set,p,c,6,\"failed\r\nha";
+    const std::string piece =
+        "b,2024-06-01T12:00:01.000Z,s,/dev/hidraw4,3569,f,f,set,p,c,6,\"failed\r\nha";
     Write(header + whole + piece);
     std::string error;
     std::string cutOff;

@@ -28,10 +28,9 @@ protected:
         }
         ASSERT_TRUE(MakeAuthority("ca"));
         ASSERT_TRUE(MakeAuthority("other-ca"));
-        ASSERT_TRUE(OpenSsl({"req", "-new", "-newkey", "ec", "-pkeyopt",
-                             "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                             File("server.key"), "-out", File("server.csr"), "-subj",
-                             "/CN=127.0.0.1"}));
+        ASSERT_TRUE(OpenSsl(
+            {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", File("server.key"), "-out", File("server.csr"), "-subj", "/CN=127.0.0.1"}));
         std::ofstream(File("san.cnf")) << "subjectAltName = IP:127.0.0.1\n";
         ASSERT_TRUE(OpenSsl({"x509", "-req", "-in", File("server.csr"), "-CA", File("ca.crt"),
                              "-CAkey", File("ca.key"), "-CAcreateserial", "-days", "2", "-out",
@@ -39,8 +38,10 @@ protected:
         test::PostgresServer::Settings settings;
         settings.config = {
             "ssl = on",
-            "ssl_cert_file = '" + m_server.ServerFile("server.crt", Read("server.crt")).string() + "'",
-            "ssl_key_file = '" + m_server.ServerFile("server.key", Read("server.key")).string() + "'",
+            "ssl_cert_file = '" + m_server.ServerFile("server.crt", Read("server.crt")).string() +
+                "'",
+            "ssl_key_file = '" + m_server.ServerFile("server.key", Read("server.key")).string() +
+                "'",
         };
         // TLS or nothing over the network; the test's own look goes through the socket.
         settings.hba = "local all all trust\nhostssl all all 127.0.0.1/32 trust\n";
@@ -69,10 +70,9 @@ protected:
     }
 
     bool MakeAuthority(const std::string& name) {
-        return OpenSsl({"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", File(name + ".key"),
-                        "-out", File(name + ".crt"), "-days", "2", "-subj",
-                        "/CN=Quarnel test " + name});
+        return OpenSsl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", File(name + ".key"), "-out", File(name + ".crt"),
+                        "-days", "2", "-subj", "/CN=Quarnel test " + name});
     }
 
     RecordTarget Target(const std::string& query) {
@@ -89,8 +89,8 @@ TEST_F(PostgresTlsTest, KeepsTheRecordOverAVerifiedConnection) {
                            OpenFor::Appending, error);
     ASSERT_TRUE(store) << error;
     bool added = false;
-    ASSERT_TRUE(store->Append(test::SampleRow("tls", 1717243200000, "356938035643809"), added,
-                              error))
+    ASSERT_TRUE(
+        store->Append(test::SampleRow("tls", 1717243200000, "356938035643809"), added, error))
         << error;
     EXPECT_TRUE(added);
     std::vector<std::vector<std::string>> rows;

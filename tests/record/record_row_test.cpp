@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The row's texts, its id, and how --record names a store.
+#include "record/record_row.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
 #include "record/pg_link.h"
-#include "record/record_row.h"
 #include "record/record_target.h"
 #include "record/row_id.h"
 #include "support/row_name.h"
@@ -34,7 +35,9 @@ TEST(RecordTime, WritesUtcWithMillisecondsAndReadsItBack) {
 
 TEST(RecordText, KeepsValidUtf8AndReplacesTheRest) {
     EXPECT_EQ(CleanText("Zürich \xF0\x9F\x9A\x9A"), "Zürich \xF0\x9F\x9A\x9A");
-    EXPECT_EQ(CleanText(std::string("a\0b", 3)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(CleanText(std::string("a\0b", 3)),
+              "a\xEF\xBF\xBD"
+              "b");
     // A lone continuation byte, an overlong slash, a surrogate, a cut sequence.
     EXPECT_EQ(CleanText("\x80/\xC0\xAF/\xED\xA0\x80/\xE2\x82"),
               "\xEF\xBF\xBD/\xEF\xBF\xBD\xEF\xBF\xBD/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD/"
@@ -47,8 +50,8 @@ TEST(RecordText, KeepsValidUtf8AndReplacesTheRest) {
 TEST(RowIds, AreTimeOrderedUuidsThatNeverRepeat) {
     const std::string id = NewRowId(1717243203123);
     ASSERT_EQ(id.size(), 36u);
-    EXPECT_EQ(id.substr(0, 13), "018fd3ab-ce33");  // the time in milliseconds
-    EXPECT_EQ(id[14], '7');                        // version 7
+    EXPECT_EQ(id.substr(0, 13), "018fd3ab-ce33");                    // the time in milliseconds
+    EXPECT_EQ(id[14], '7');                                          // version 7
     EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);  // RFC 9562's variant
 
     // Many at once from several threads, most in the same millisecond: each new, and the
@@ -101,16 +104,15 @@ const TargetCase kTargets[] = {
     {"CsvFile", "installed.CSV", StoreKind::Csv, "installed.CSV"},
     {"CsvPrefix", "csv:installed.txt", StoreKind::Csv, "installed.txt"},
     {"FileWithEquals", "a=b.db", StoreKind::Sqlite, "a=b.db"},
-    {"PostgresUri", "postgresql://db.example/installs?sslmode=verify-full",
-     StoreKind::Postgres, "postgresql://db.example/installs?sslmode=verify-full"},
+    {"PostgresUri", "postgresql://db.example/installs?sslmode=verify-full", StoreKind::Postgres,
+     "postgresql://db.example/installs?sslmode=verify-full"},
     {"PostgresShortUri", "postgres://station@db/installs", StoreKind::Postgres,
      "postgres://station@db/installs"},
     {"KeywordForm", "host=db.example dbname=installs user=station", StoreKind::Postgres,
      "host=db.example dbname=installs user=station"},
     {"ServiceName", "service=installs", StoreKind::Postgres, "service=installs"},
 };
-INSTANTIATE_TEST_SUITE_P(Targets, RecordTargetTest, ::testing::ValuesIn(kTargets),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(Targets, RecordTargetTest, ::testing::ValuesIn(kTargets), test::RowName());
 
 struct RefusedCase {
     const char* name;

@@ -25,8 +25,9 @@ inline record::RecordRow SampleRow(std::string rowId, int64_t timeMs, std::strin
     row.checksum = "crc32:1c9f13b6";
     row.exitStatus = status;
     row.result = status == 0 ? "OK"
-                             : "failed (" + std::to_string(status) + "): the tracker stopped "
-                                                                      "answering";
+                             : "failed (" + std::to_string(status) +
+                                   "): the tracker stopped "
+                                   "answering";
     row.durationMs = 412;
     return row;
 }

@@ -3,11 +3,12 @@
 
 // The record's schema version: an older record brought up to date in one transaction, a
 // newer one refused and left as it is. On the SQL stores (SQLite, PostgreSQL).
+#include "record/record_schema.h"
+
 #include <gtest/gtest.h>
 
 #include "record/pg_link.h"
 #include "record/record_open.h"
-#include "record/record_schema.h"
 #include "record/record_targets.h"
 #include "record/sqlite_link.h"
 #include "support/row_name.h"
@@ -28,9 +29,9 @@ protected:
 
     std::unique_ptr<SqlLink> Link() {
         std::string error;
-        std::unique_ptr<SqlLink> link =
-            m_target.kind == StoreKind::Sqlite ? SqliteLink::Open(m_target.location, true, error)
-                                               : ConnectPostgres(m_target.location, error);
+        std::unique_ptr<SqlLink> link = m_target.kind == StoreKind::Sqlite
+                                            ? SqliteLink::Open(m_target.location, true, error)
+                                            : ConnectPostgres(m_target.location, error);
         EXPECT_TRUE(link) << error;
         return link;
     }
@@ -52,8 +53,8 @@ TEST_P(RecordSchemaTest, RefusesARecordOfANewerSchemaAndLeavesItAsItIs) {
         auto store = OpenStore(m_target, OpenFor::Appending, error);
         ASSERT_TRUE(store) << error;
         bool added = false;
-        ASSERT_TRUE(store->Append(test::SampleRow("kept", 1717243200000, "356938035643809"), added,
-                                  error))
+        ASSERT_TRUE(
+            store->Append(test::SampleRow("kept", 1717243200000, "356938035643809"), added, error))
             << error;
     }
     auto link = Link();
@@ -84,20 +85,19 @@ TEST_P(RecordSchemaTest, UpgradesInOneTransaction) {
     std::string error;
     ASSERT_TRUE(PrepareSchema(*link, steps, version, error)) << error;
     ASSERT_EQ(version, 1);
-    ASSERT_TRUE(link->Run("INSERT INTO quarnel_record (row_id, time_utc, station, device_path, "
-                          "imei, firmware_before, firmware_after, command, profile, checksum, "
-                          "exit_status, result, duration_ms) VALUES ($1, $2, '', '', '', '', '', "
-                          "'set', '', '', 0, 'OK', 0)",
-                          {"old", "2024-06-01T12:00:00.000Z"}, error))
+    ASSERT_TRUE(
+        link->Run("INSERT INTO quarnel_record (row_id, time_utc, station, device_path, "
+                  "imei, firmware_before, firmware_after, command, profile, checksum, "
+                  "exit_status, result, duration_ms) VALUES ($1, $2, '', '', '', '', '', "
+                  "'set', '', '', 0, 'OK', 0)",
+                  {"old", "2024-06-01T12:00:00.000Z"}, error))
         << error;
 
     steps.push_back({2,
                      {"ALTER TABLE quarnel_record ADD COLUMN site TEXT NOT NULL DEFAULT ''",
-                      "CREATE TABLE quarnel_record_sites (name TEXT)",
-                      "THIS IS NO STATEMENT"}});
+                      "CREATE TABLE quarnel_record_sites (name TEXT)", "THIS IS NO STATEMENT"}});
     EXPECT_FALSE(PrepareSchema(*link, steps, version, error));
-    EXPECT_NE(error.find("cannot upgrade the record from schema version 1 to 2"),
-              std::string::npos)
+    EXPECT_NE(error.find("cannot upgrade the record from schema version 1 to 2"), std::string::npos)
         << error;
     ASSERT_TRUE(ReadSchemaVersion(*link, version, error)) << error;
     EXPECT_EQ(version, 1);

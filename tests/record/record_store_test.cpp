@@ -70,8 +70,8 @@ protected:
 };
 
 TEST_P(RecordStoreTest, KeepsEveryColumnOfARowAsItWasMade) {
-    RecordRow row = SampleRow("0190b6d2-53a1-7c3e-9a41-5f0c2e8d7b16", kJune1 + 123, "356938035643809",
-                              "update", 6);
+    RecordRow row = SampleRow("0190b6d2-53a1-7c3e-9a41-5f0c2e8d7b16", kJune1 + 123,
+                              "356938035643809", "update", 6);
     row.firmwareAfter = "";
     row.profile = "G12_V1.40301.bin";
     row.checksum = "md5:9e107d9d372bb6826bd81d3542a419d6";
@@ -224,7 +224,8 @@ TEST_P(RecordStoreTest, KeepsHostileTextInEveryColumnAsData) {
         row.command = row.profile = row.checksum = row.result = text;
         Append(*store, row);
         RecordRow back = row;
-        back.imei = back.station = back.devicePath = back.firmwareBefore = back.firmwareAfter = kept;
+        back.imei = back.station = back.devicePath = back.firmwareBefore = back.firmwareAfter =
+            kept;
         back.command = back.profile = back.checksum = back.result = kept;
         expected.push_back(back);
         ++n;

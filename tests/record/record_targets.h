@@ -71,7 +71,9 @@ public:
 #endif
     }
 
-    const std::filesystem::path& Folder() const { return m_folder.Path(); }
+    const std::filesystem::path& Folder() const {
+        return m_folder.Path();
+    }
 
 private:
     TempFolder m_folder;

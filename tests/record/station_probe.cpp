@@ -12,9 +12,9 @@
 #include <csignal>
 #include <iostream>
 
+#include "record/record_sample.h"
 #include "record/record_target.h"
 #include "record/station_record.h"
-#include "record/record_sample.h"
 
 int main(int argc, char** argv) {
     using namespace quarnel::record;
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     options.afterSend = [](const std::vector<std::string>&) { std::raise(SIGKILL); };
     std::unique_ptr<StationRecord> station = StationRecord::Open(target, options, error);
     if (!station ||
-        !station->Keep(quarnel::test::SampleRow(argv[4], 1717243200000, "356938035643809"), error)) {
+        !station->Keep(quarnel::test::SampleRow(argv[4], 1717243200000, "356938035643809"),
+                       error)) {
         std::cerr << error << "\n";
         return 2;
     }

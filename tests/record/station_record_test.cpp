@@ -4,6 +4,8 @@
 // A station's rows on their way to a PostgreSQL record, through the station's outbox: a
 // server that goes away and comes back, a station killed at the worst moments, a newer
 // schema. Against a server of the test's own.
+#include "record/station_record.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +16,6 @@
 
 #include "record/record_open.h"
 #include "record/record_targets.h"
-#include "record/station_record.h"
 #include "support/spawn_program.h"
 
 namespace quarnel::record {
@@ -65,8 +66,8 @@ protected:
         std::string error;
         std::vector<std::vector<std::string>> rows;
         const std::string db = m_target.location.substr(m_target.location.rfind('/') + 1);
-        EXPECT_TRUE(m_server->Sql("SELECT row_id FROM quarnel_record ORDER BY row_id", error,
-                                  &rows, db))
+        EXPECT_TRUE(
+            m_server->Sql("SELECT row_id FROM quarnel_record ORDER BY row_id", error, &rows, db))
             << error;
         std::vector<std::string> ids;
         for (const auto& row : rows) {
@@ -142,8 +143,7 @@ TEST_F(StationRecordTest, LosesNothingWhileTheServerIsAwayAndDoublesNothing) {
     EXPECT_EQ(figures.kept, 7);
     EXPECT_EQ(figures.waiting, 0);
     EXPECT_EQ(station->TakeWarning(), "");
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 }
 
 // Rows a run could not send wait for the next run, which sends them before its own.

@@ -92,9 +92,17 @@ std::filesystem::path Template(std::string& error) {
         std::filesystem::remove_all(making);
         std::filesystem::create_directories(making);
         GiveToServerUser(making);
-        std::vector<std::string> args{(kBin / "initdb").string(), "--no-sync", "-D",
-                                      (making / "data").string(), "-A", "trust", "-U", "postgres",
-                                      "-E", "UTF8", "--locale=C"};
+        std::vector<std::string> args{(kBin / "initdb").string(),
+                                      "--no-sync",
+                                      "-D",
+                                      (making / "data").string(),
+                                      "-A",
+                                      "trust",
+                                      "-U",
+                                      "postgres",
+                                      "-E",
+                                      "UTF8",
+                                      "--locale=C"};
         if (const passwd* user = ServerUser()) {
             args.insert(args.begin(), {"/usr/sbin/runuser", "-u", user->pw_name, "--"});
         }
@@ -142,8 +150,8 @@ std::filesystem::path PostgresServer::ServerFile(const std::string& name,
                                                  const std::string& bytes) const {
     const std::filesystem::path file = Folder() / name;
     std::ofstream(file, std::ios::binary) << bytes;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     GiveToServerUser(file);
     return file;
 }
@@ -155,7 +163,8 @@ bool PostgresServer::MakeData(std::string& error) {
     }
     GiveToServerUser(Folder());
     std::string output;
-    if (Run(AsServerUser({"/bin/cp", "-a", (source / "data").string(), (Folder() / "data").string()}),
+    if (Run(AsServerUser(
+                {"/bin/cp", "-a", (source / "data").string(), (Folder() / "data").string()}),
             Folder(), output) != 0) {
         error = "cannot copy the template: " + output;
         return false;
@@ -224,8 +233,7 @@ std::string PostgresServer::Uri(const std::string& db, const std::string& query)
 }
 
 bool PostgresServer::Sql(const std::string& sql, std::string& error,
-                         std::vector<std::vector<std::string>>* rows,
-                         const std::string& db) const {
+                         std::vector<std::vector<std::string>>* rows, const std::string& db) const {
     const std::string port = std::to_string(m_port);
     const std::string host = Folder().string();
     const char* keywords[] = {"host", "port", "dbname", "user", nullptr};

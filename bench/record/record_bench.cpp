@@ -18,9 +18,14 @@
 //   keep_vs_sync       the row's cost / that floor
 //
 // BM_FourStationsVsOne: one station, then four at once, each a thread with a fleet of its
-// own writing `set --all --record postgresql://...` on 4 trackers, one command after another.
-//   per_station_vs_one rows per second of each of the four / rows per second of one alone
-//                      (goal: at least 0.9)
+// own writing `set --all --record postgresql://...` on 4 trackers, one command after another;
+// and the same without --record, which shows what four stations cost each other on this
+// machine whatever they record.
+//   per_station_vs_one  rows per second of each of the four / rows per second of one alone
+//                       (goal: at least 0.9)
+//   without_record      the same ratio of trackers per second without a record
+//   record_share        per_station_vs_one / without_record: what the shared record itself
+//                       takes from four stations at once
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -164,6 +169,7 @@ BENCHMARK(BM_RecordCostPerTracker)
 
 // Rows per second of `stations` stations at once, each writing its own 4 trackers with
 // `set --all --record` `commands` times; the rows per second of each, averaged.
+// (`record` empty: without a record.)
 double RowsPerSecondEach(size_t stations, int commands, const std::string& record,
                          const std::string& profile, const std::filesystem::path& folder,
                          bool& failed) {
@@ -181,11 +187,13 @@ double RowsPerSecondEach(size_t stations, int commands, const std::string& recor
                 env.outbox = folder / ("outbox" + std::to_string(s) + ".db");
             };
             const auto start = SteadyTime::now();
+            std::vector<std::string> args{"set", "--all", profile};
+            if (!record.empty()) {
+                args.insert(args.end(),
+                            {"--record", record, "--station", "station" + std::to_string(s)});
+            }
             for (int c = 0; c < commands; ++c) {
-                if (bench::RunOnFleet(fleet,
-                                      {"set", "--all", "--record", record, "--station",
-                                       "station" + std::to_string(s), profile},
-                                      outbox) != 0) {
+                if (bench::RunOnFleet(fleet, args, outbox) != 0) {
                     bad = true;
                 }
                 ClearTranscripts(fleet);
@@ -219,10 +227,14 @@ void BM_FourStationsVsOne(benchmark::State& state) {
     const std::string record = Server()->Uri("bench");
     double one = 0;
     double four = 0;
+    double oneBare = 0;
+    double fourBare = 0;
     for (auto _ : state) {
         bool failed = false;
         one += RowsPerSecondEach(1, 4, record, profile, folder.Path(), failed);
         four += RowsPerSecondEach(4, 4, record, profile, folder.Path(), failed);
+        oneBare += RowsPerSecondEach(1, 4, "", profile, folder.Path(), failed);
+        fourBare += RowsPerSecondEach(4, 4, "", profile, folder.Path(), failed);
         if (failed) {
             state.SkipWithError("a set failed");
             break;
@@ -230,6 +242,8 @@ void BM_FourStationsVsOne(benchmark::State& state) {
     }
     if (one > 0) {
         state.counters["per_station_vs_one"] = four / one;
+        state.counters["without_record"] = fourBare / oneBare;
+        state.counters["record_share"] = (four / one) / (fourBare / oneBare);
         state.counters["rows_per_s_one"] = one / static_cast<double>(state.iterations());
         state.counters["rows_per_s_each_of_four"] = four / static_cast<double>(state.iterations());
     }

@@ -88,6 +88,11 @@ bool ReadSchemaVersion(SqlLink& link, int& version, std::string& error) {
 bool PrepareSchema(SqlLink& link, std::span<const SchemaStep> steps, int& version,
                    std::string& error) {
     const int latest = steps.empty() ? 0 : steps.back().version;
+    // A record that is up to date needs neither the lock nor a transaction: stations that
+    // open it at once do not wait for each other.
+    if (ReadSchemaVersion(link, version, error) && version == latest && latest > 0) {
+        return true;
+    }
     if (!Begin(link, error)) {
         return false;
     }

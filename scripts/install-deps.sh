@@ -21,6 +21,8 @@ group_window=(
     qt6-base-dev libgl-dev
     libhidapi-dev
     nlohmann-json3-dev
+    # the provisioning record: SQLite's and PostgreSQL's own client libraries
+    libsqlite3-dev libpq-dev
     # the map page: Leaflet, embedded at build time
     libjs-leaflet
     # the window without a display: a virtual X server; a font to draw its texts with
@@ -44,6 +46,9 @@ group_tests=(
     locales
     # readers the log files are checked with
     gpsbabel libxml2-utils
+    # the record's tests: a PostgreSQL server of their own, and the certificates of its
+    # TLS case made with openssl
+    postgresql-15 openssl
     # the log writers' fuzzer, whose inputs the suite replays, reads GPX, KML and the map
     # page with libxml2
     libxml2-dev
@@ -76,8 +81,9 @@ group_windows=(
     # runs its header generator)
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev xz-utils perl dpkg-dev
-    # GoogleTest's source, built for Windows by scripts/windows-sysroot.sh
-    googletest
+    # GoogleTest's source, built for Windows by scripts/windows-sysroot.sh; SQLite's, whose
+    # single-file form its build makes with tclsh
+    googletest tcl
     # the Windows installer (CPack's NSIS generator)
     nsis
     wine wine64 fonts-wine

@@ -8,6 +8,9 @@
 #     Wine too, and frees a device only once its cancelled requests have ended), a small
 #     static library that loads hid.dll and cfgmgr32.dll itself at run time;
 #   - GoogleTest and GoogleMock from the source Debian ships in the googletest package;
+#   - SQLite (the provisioning record) from Debian's sqlite3 source package, at the version
+#     of the Linux library we build against: its single-file form (sqlite3.c, made by the
+#     source's own build with tclsh) compiled into a static library;
 #   - nlohmann/json's headers, copied (header-only).
 # Prints the prefix last. The prefix's name carries a hash of everything that decides its
 # contents; a stamp written last marks it complete, and while it exists this does nothing.
@@ -25,8 +28,9 @@ triple=x86_64-w64-mingw32
 hidapi_version=$(dpkg-query -W -f='${source:Version}' libhidapi-dev)
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+sqlite_version=$(dpkg-query -W -f='${source:Version}' libsqlite3-dev)
 key=$({
-    echo "$hidapi_version $gtest_version $json_version"
+    echo "$hidapi_version $gtest_version $json_version $sqlite_version"
     "$triple-g++-posix" --version | head -n 1
     cat "$toolchain" "$0" "${hidapi_patches[@]}"
 } | sha256sum | cut -c1-10)
@@ -71,6 +75,30 @@ cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
     { tail -n 30 "$work/googletest.log" >&2; exit 1; }
 cmake --build "$work/googletest" --target install >>"$work/googletest.log" 2>&1 ||
     { tail -n 30 "$work/googletest.log" >&2; exit 1; }
+
+echo "SQLite $sqlite_version for Windows" >&2
+source_dir=$(debian_source_fetch sqlite3 "$QUARNEL_CACHE/src" "$sqlite_version")
+# The single file is made on this machine (configure for Linux, with its tools); only the
+# compiler's output is for Windows. Built beside the shared source, never inside it.
+mkdir -p "$work/sqlite"
+(cd "$work/sqlite" && "$source_dir/configure" --disable-tcl >"$work/sqlite.log" 2>&1 &&
+    make sqlite3.c >>"$work/sqlite.log" 2>&1) ||
+    { tail -n 30 "$work/sqlite.log" >&2; exit 1; }
+# Threads as the record's station uses them; no extensions loaded from files.
+"$triple-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 \
+    -c "$work/sqlite/sqlite3.c" -o "$work/sqlite3.o"
+"$triple-ar" rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
+cp "$work/sqlite/sqlite3.h" "$prefix/include/"
+cat >"$prefix/lib/pkgconfig/sqlite3.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: SQLite
+Description: SQLite for Windows, built from Debian's source $sqlite_version
+Version: ${sqlite_version%%-*}
+Libs: -L\${libdir} -lsqlite3
+Cflags: -I\${includedir}
+PC
 
 cp -r /usr/include/nlohmann "$prefix/include/"
 # Its CMake package finds the headers relative to itself, so it moves along.

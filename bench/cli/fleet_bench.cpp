@@ -23,27 +23,17 @@
 #include "cli/quarnelctl.h"
 #include "cli/tracker_side.h"
 #include "sim/sim_fleet.h"
+#include "support/quarnelctl_on_fleet.h"
 
 namespace quarnel {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock;
 
-// quarnelctl on the trackers of `fleet`; its status.
-int Run(sim::SimFleet& fleet, const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CliEnvironment env{out, err};
-    env.openTracker = [&fleet](const cli::GlobalOptions&, std::string&) {
-        return cli::MakeSimFleetView(fleet);
-    };
-    return cli::RunQuarnelctl(args, env);
-}
+using bench::ClearTranscripts;
 
-void ClearTranscripts(sim::SimFleet& fleet) {
-    for (size_t i = 0; i < fleet.Size(); ++i) {
-        fleet.Tracker(i).ClearTranscript();
-    }
+int Run(sim::SimFleet& fleet, const std::vector<std::string>& args) {
+    return bench::RunOnFleet(fleet, args);
 }
 
 void BM_SetAllVsSetOnOne(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -12,6 +13,8 @@
 #include "cli/tracker_side.h"
 
 namespace quarnel::cli {
+
+class RecordKeeping;
 
 // What a run of quarnelctl works with besides its arguments. main() hands in the real
 // ones; tests hand in string streams, simulated trackers and a fixed time.
@@ -38,6 +41,12 @@ struct CliEnvironment {
     bool worker = false;
     // The line of the last failure reported (Report), for the summary of several trackers.
     std::string lastFailure{};
+
+    // The record --record names, while the command runs (RunRecorded).
+    RecordKeeping* record = nullptr;
+    // The station's outbox for a record on a server; empty: QUARNELCTL_OUTBOX, or the
+    // user's state folder (OutboxFile).
+    std::filesystem::path outbox{};
 };
 
 }  // namespace quarnel::cli

@@ -95,6 +95,24 @@ private:
             m_out.commandOptions.push_back("--report");
             return Value("--report", arg, value, error) &&
                    Once(m_out.report, "--report", value, error);
+        } else if (Named(arg, "--record")) {
+            m_out.commandOptions.push_back("--record");
+            return Value("--record", arg, value, error) &&
+                   Once(m_out.record, "--record", value, error);
+        } else if (Named(arg, "--station")) {
+            m_out.commandOptions.push_back("--station");
+            return Value("--station", arg, value, error) &&
+                   Once(m_out.station, "--station", value, error);
+        } else if (Named(arg, "--since")) {
+            m_out.commandOptions.push_back("--since");
+            return Value("--since", arg, value, error) &&
+                   Once(m_out.since, "--since", value, error);
+        } else if (arg == "--json") {
+            m_out.commandOptions.push_back("--json");
+            m_out.json = true;
+        } else if (arg == "--failed") {
+            m_out.commandOptions.push_back("--failed");
+            m_out.failed = true;
         } else if (Named(arg, "--state")) {
             return Value("--state", arg, value, error) &&
                    Once(m_out.global.stateFile, "--state", os::PathFromUtf8(value), error);

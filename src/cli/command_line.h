@@ -37,6 +37,13 @@ struct CommandLine {
     std::optional<std::string> report;  // --report FILE (set --each, set --all)
     bool dryRun = false;                // --dry-run (set: show what would change, send none)
 
+    // The record, and its questions.
+    std::optional<std::string> record;   // --record TARGET (the record; its questions)
+    std::optional<std::string> station;  // --station NAME (this station; record list: that one)
+    bool json = false;                   // --json (record: for scripts)
+    bool failed = false;                 // --failed (record list)
+    std::optional<std::string> since;    // --since TIME (record list)
+
     // Which command options were given, for the check against the command.
     std::vector<std::string> commandOptions;
 };

@@ -33,6 +33,11 @@ constexpr std::array kUpdateStatuses{S::Success,        S::Unexpected,        S:
 constexpr unsigned kChoose = kOptionChoose | kOptionAll;
 constexpr std::array kSealStatuses{S::Success, S::Unexpected, S::Usage, S::FileError,
                                    S::ProfileRefused};
+constexpr std::array kRecordStatuses{S::Success,   S::Unexpected, S::Usage,       S::NoTracker,
+                                     S::FileError, S::SomeFailed, S::ValuesDiffer};
+
+// The commands that change a tracker, or read its log, keep a row each in a record.
+constexpr unsigned kRecorded = kChoose | kOptionRecord;
 
 constexpr std::array kCommands{
     CommandSpec{
@@ -65,7 +70,7 @@ constexpr std::array kCommands{
         "  -o, --output FILE   write the profile to FILE (\"-\": standard output)\n",
         0, 0, kOptionOutput | kChoose, kTrackerStatuses, RunGet},
     CommandSpec{
-        "set", "set [--force] [--dry-run] [--each] [--report FILE] PROFILE",
+        "set", "set [--force] [--dry-run] [--each] [--report FILE] [--record TARGET] PROFILE",
         "write a profile into the tracker and read it back",
         "Writes PROFILE into the tracker as the window's Set Parameter writes its fields, then\n"
         "reads the whole configuration back and reports every value that differs.\n"
@@ -96,8 +101,10 @@ constexpr std::array kCommands{
         "  --each          the provisioning station (see above)\n"
         "  --report FILE   with --each or --all: append one CSV row per tracker to FILE\n"
         "                  (UTC time, IMEI, firmware version, profile and its checksum,\n"
-        "                  result)\n",
-        1, 1, kOptionForce | kOptionDryRun | kOptionEach | kOptionReport | kChoose, kSetStatuses,
+        "                  result)\n"
+        "  --record TARGET keep one row per tracker in the record TARGET (see quarnelctl\n"
+        "                  record --help), this station named by --station NAME\n",
+        1, 1, kOptionForce | kOptionDryRun | kOptionEach | kOptionReport | kRecorded, kSetStatuses,
         RunSet},
     CommandSpec{
         "diff", "diff [--force] PROFILE",
@@ -119,8 +126,8 @@ constexpr std::array kCommands{
     CommandSpec{
         "default", "default", "restore the factory settings",
         "Sends the factory-default command and reads the configuration back, as the window's\n"
-        "Set Default does.\n",
-        0, 0, kChoose, kTrackerStatuses, RunDefault},
+        "Set Default does. --record TARGET keeps a row in the record.\n",
+        0, 0, kRecorded, kTrackerStatuses, RunDefault},
     CommandSpec{"log", "log [--format csv|gpx|kml|html] FILE", "download the GPS log into a file",
                 "Downloads the tracker's GPS log into FILE. CSV is written exactly as the window\n"
                 "writes it; html is a map page that opens in any browser. The format is the one\n"
@@ -129,25 +136,63 @@ constexpr std::array kCommands{
                 "needed, as in 'logs/{imei}.gpx'.\n"
                 "\n"
                 "Options:\n"
-                "  --format FORMAT   csv, gpx, kml or html\n",
-                1, 1, kOptionFormat | kChoose, kTrackerStatuses, RunLog},
+                "  --format FORMAT   csv, gpx, kml or html\n"
+                "  --record TARGET   keep a row per tracker in the record TARGET\n",
+                1, 1, kOptionFormat | kRecorded, kTrackerStatuses, RunLog},
     CommandSpec{"erase", "erase", "erase the GPS log",
                 "Erases the tracker's GPS log as the window's Erase GPS Log does, waiting up to a\n"
-                "minute for each of its two steps.\n",
-                0, 0, kChoose, kTrackerStatuses, RunErase},
+                "minute for each of its two steps. --record TARGET keeps a row in the record.\n",
+                0, 0, kRecorded, kTrackerStatuses, RunErase},
     CommandSpec{
         "update", "update IMAGE DIGEST", "check a firmware image and send it to the tracker",
         "Checks the firmware IMAGE (.bin) against the MD5 digest at the start of the DIGEST\n"
         "file (.md5) and, when they match, sends it to the tracker as the window's Update\n"
         "does. Nothing is sent when they do not match. Afterwards the tracker must be\n"
-        "unplugged and restarted.\n",
-        2, 2, kChoose, kUpdateStatuses, RunUpdate},
+        "unplugged and restarted. --record TARGET keeps a row in the record, with the\n"
+        "image's MD5 digest.\n",
+        2, 2, kRecorded, kUpdateStatuses, RunUpdate},
     CommandSpec{
         "seal", "seal PROFILE", "seal a hand-edited profile with a fresh checksum",
         "Checks PROFILE as set does, apart from its checksum, and when it has no problems\n"
         "writes the checksum of its values into its header, leaving every other line as it\n"
         "is. Run it after editing a profile by hand. No tracker is needed.\n",
         1, 1, 0, kSealStatuses, RunSeal},
+    CommandSpec{
+        "record",
+        "record show IMEI|list|drift PROFILE|export FILE|status|sync|init --record TARGET",
+        "ask the provisioning record; send what waits in the outbox",
+        "The record keeps one row for each tracker each command (set, default, erase, update,\n"
+        "log) handled with --record TARGET: its IMEI, the firmware version before and after,\n"
+        "the profile and its checksum or the image's MD5 digest, the result and status, when\n"
+        "(UTC), where (--station NAME, else the host name), the tracker's path and how long it\n"
+        "took. TARGET is a CSV file (FILE.csv, or csv:FILE), an SQLite file (any other FILE, or\n"
+        "sqlite:FILE), or a PostgreSQL database (postgresql://HOST/DB?... or \"host=HOST\n"
+        "dbname=DB ...\"), which several stations share. A PostgreSQL record takes no password\n"
+        "on the command line: libpq reads it from ~/.pgpass or the service file. Its rows\n"
+        "first go into this station's outbox (QUARNELCTL_OUTBOX, or\n"
+        "~/.local/state/quarnel/outbox.db), and wait there while the server is away.\n"
+        "\n"
+        "  record show IMEI      the tracker's rows, newest first (status 3: none)\n"
+        "  record list           each tracker's latest row; --failed: only those that\n"
+        "                        failed (status 10 when there are any), --since TIME: only\n"
+        "                        those since TIME (UTC), --station NAME: only those handled\n"
+        "                        last at NAME\n"
+        "  record drift PROFILE  the trackers whose latest successful configuration was\n"
+        "                        another profile or checksum (status 12 when there are any)\n"
+        "  record export FILE    every row as CSV (RFC 4180), oldest first (\"-\": standard\n"
+        "                        output)\n"
+        "  record status         the record's rows and schema version, and the rows that\n"
+        "                        wait in this station's outbox\n"
+        "  record sync           sends what waits in the outbox (to TARGET, or to every\n"
+        "                        record without --record)\n"
+        "  record init           makes the record's tables, or brings them up to date: for\n"
+        "                        the owner of a database whose stations may only add rows\n"
+        "                        and read them (a station does it itself otherwise)\n"
+        "\n"
+        "Options:\n"
+        "  --record TARGET  the record to ask\n"
+        "  --json           show, list, drift, status: the answer as JSON\n",
+        1, 2, kOptionRecord | kOptionAsk, kRecordStatuses, RunRecord},
 };
 
 }  // namespace

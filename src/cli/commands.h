@@ -23,6 +23,8 @@ enum CommandOption : unsigned {
     kOptionEach = 1u << 5,    // --each
     kOptionReport = 1u << 6,  // --report
     kOptionDryRun = 1u << 7,  // --dry-run
+    kOptionRecord = 1u << 8,  // --record, --station
+    kOptionAsk = 1u << 9,     // --json, --failed, --since (record)
 };
 
 // One command of quarnelctl: its help and the function that runs it. A run function
@@ -54,5 +56,6 @@ int RunErase(const CommandLine& line, CliEnvironment& env);
 int RunUpdate(const CommandLine& line, CliEnvironment& env);
 int RunSeal(const CommandLine& line, CliEnvironment& env);
 int RunDiff(const CommandLine& line, CliEnvironment& env);
+int RunRecord(const CommandLine& line, CliEnvironment& env);
 
 }  // namespace quarnel::cli

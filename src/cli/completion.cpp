@@ -110,6 +110,7 @@ Completion Value(const OptionSpec& option, std::string_view typed, const Seen& s
             break;
         case OptionValue::None:
         case OptionValue::Count:
+        case OptionValue::Text:
             break;
     }
     return c;

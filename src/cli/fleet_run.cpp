@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/record_keeping.h"
 #include "device/tracker_paths.h"
 #include "form/control_ids.h"
 #include "params/param_catalogue.h"
@@ -273,7 +274,8 @@ void PrintSummary(std::ostream& out, const std::vector<TrackerOutcome>& outcomes
 }
 
 int RunOnTrackers(const CommandLine& line, CliEnvironment& env, const JobRules& rules,
-                  const TrackerJob& job) {
+                  const TrackerJob& command) {
+    const TrackerJob job = Recorded(env, rules, command);
     if (line.choice.all) {
         return RunOnAll(line, env, rules, job);
     }

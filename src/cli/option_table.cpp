@@ -30,6 +30,18 @@ constexpr std::array kOptions{
     OptionSpec{"--report", "", "FILE", V::File, kOptionReport,
                "with --each or --all: append one CSV row per tracker to FILE"},
     OptionSpec{"--format", "", "FORMAT", V::Format, kOptionFormat, "csv, gpx, kml or html"},
+    OptionSpec{"--record", "", "TARGET", V::File, kOptionRecord,
+               "keep one row per tracker in the record TARGET: FILE.csv, an SQLite file, or a "
+               "PostgreSQL connection string (see quarnelctl record --help)"},
+    OptionSpec{"--station", "", "NAME", V::Text, kOptionRecord,
+               "this station's name in the record (the host name without it); record list: "
+               "only trackers last handled there"},
+    OptionSpec{"--json", "", "", V::None, kOptionAsk, "record: the answer as JSON, for scripts"},
+    OptionSpec{"--failed", "", "", V::None, kOptionAsk,
+               "record list: only trackers whose latest command failed"},
+    OptionSpec{"--since", "", "TIME", V::Text, kOptionAsk,
+               "record list: only trackers handled at or after TIME (UTC: 2024-06-01, "
+               "2024-06-01T12:00Z)"},
     OptionSpec{"--demo", "", "[N]", V::Count, 0,
                "use N simulated trackers (1 without N) with the demonstration configuration "
                "and GPS log instead of trackers on USB"},

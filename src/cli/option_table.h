@@ -16,6 +16,7 @@ enum class OptionValue {
     Device,  // an attached tracker's path, as "quarnelctl list" shows it
     Imei,    // an attached tracker's IMEI
     Count,   // a number of simulated trackers; may be left out
+    Text,    // anything (a name, a time): nothing to offer
 };
 
 // One option of quarnelctl. The help, the checks of a command line against its command,

@@ -9,29 +9,18 @@
 #include "os/files.h"
 #include "os/whole_file.h"
 #include "profile/profile_write.h"
+#include "record/csv_text.h"
 
 namespace quarnel::cli {
 
 namespace {
 
+using record::CsvField;
+
 constexpr std::string_view kHeader =
     "time_utc,imei,firmware_version,profile,profile_checksum,result\r\n";
 
 }  // namespace
-
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
-}
 
 bool ProvisioningReport::Open(const std::filesystem::path& file, std::string& error,
                               std::string* cutOff) {

@@ -50,8 +50,4 @@ private:
 std::unique_ptr<ProvisioningReport> OpenRecord(const std::string& path, CliEnvironment& env,
                                                int& status);
 
-// One CSV field: as it is, or quoted (quotes doubled) when it holds a comma, a quote or a
-// line end.
-std::string CsvField(std::string_view text);
-
 }  // namespace quarnel::cli

@@ -10,6 +10,7 @@
 #include "cli/completion.h"
 #include "cli/device_run.h"
 #include "cli/option_table.h"
+#include "cli/record_keeping.h"
 
 namespace quarnel::cli {
 
@@ -103,7 +104,7 @@ int Dispatch(const std::vector<std::string>& args, CliEnvironment& env) {
     if (auto misfit = Misfit(line, *command)) {
         return UsageError(env, *misfit);
     }
-    return command->run(line, env);
+    return RunRecorded(line, env, [&] { return command->run(line, env); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "cli/fleet_run.h"
 #include "cli/provisioning_report.h"
+#include "cli/record_keeping.h"
 #include "cli/write_profile.h"
 #include "device/tracker_paths.h"
 #include "os/files.h"
@@ -145,6 +146,7 @@ private:
     // One tracker's line, its details and the bell; its row of the record.
     void Finished(TrackerOutcome outcome) {
         std::lock_guard lock(m_mutex);
+        KeepRecord(m_env, outcome);
         const TrackerIdentity identity = outcome.identity.value_or(TrackerIdentity{});
         const std::string who =
             identity.imei.empty() ? "unknown IMEI at " + outcome.path : identity.imei;

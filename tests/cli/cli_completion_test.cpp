@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {""},
                        Kind::Words,
                        {"list", "info", "get", "set", "diff", "default", "log", "erase", "update",
-                        "seal", "help"}},
+                        "seal", "record", "help"}},
         CompletionCase{"CommandsByTheirStart", {"s"}, Kind::Words, {"set", "seal"}},
         CompletionCase{
             "CommandAfterTheDemoCount", {"--demo", "4", "l"}, Kind::Words, {"list", "log"}},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--demo", "4", "set", "--"},
                        Kind::Words,
                        {"--device", "--imei", "--all", "--force", "--dry-run", "--each", "--report",
-                        "--state", "--save-state", "--help", "--version"}},
+                        "--record", "--station", "--state", "--save-state", "--help", "--version"}},
         CompletionCase{"DiffComparesWithoutWritingOptions",
                        {"diff", "--"},
                        Kind::Words,

@@ -65,7 +65,7 @@ TEST(QuarnelctlProcess, ShowsHelpAndSucceeds) {
     EXPECT_EQ(
         set.out.rfind(
             "Usage: quarnelctl [GLOBAL OPTIONS] set [--force] [--dry-run] [--each] [--report FILE] "
-            "PROFILE\n",
+            "[--record TARGET] PROFILE\n",
             0),
         0u);
 }

@@ -15,10 +15,12 @@ function(quarnel_add_library name)
     quarnel_warnings(${name})
 endfunction()
 
-# quarnel_add_test(name SOURCES... [DEPS lib...] [LABELS label] [ENV VAR=value])
-# Adding a test is one line; every test case is registered with CTest separately.
+# quarnel_add_test(name SOURCES... [DEPS lib...] [LABELS label] [ENV VAR=value] [COST n])
+# Adding a test is one line; every test case is registered with CTest separately. COST
+# marks cases that take seconds each: CTest starts the costliest first, so that none is left
+# to run alone at the end of a parallel run.
 function(quarnel_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -42,6 +44,9 @@ function(quarnel_add_test name)
     set(props LABELS "${ARG_LABELS}")
     if(ARG_ENV)
         list(APPEND props ENVIRONMENT "${ARG_ENV}")
+    endif()
+    if(ARG_COST)
+        list(APPEND props COST ${ARG_COST})
     endif()
     # A cross-built test program can list its cases only where its DLLs lie beside it,
     # which the Windows scripts arrange after the build: there the cases are listed when

@@ -391,7 +391,8 @@ def main(argv):
         if results.failed:
             # The session's files go with its namespace: keep its logs (Orca's debug output
             # among them) beside the test for a look.
-            kept = session.keep_logs(os.path.join(os.getcwd(), "orca-check-logs"))
+            kept = session.keep_logs(
+                os.path.join(os.getcwd(), "orca-check-logs", "-".join(languages)))
             print("the session's logs are in " + kept, flush=True)
     print("%d passed, %d failed" % (results.passed, results.failed), flush=True)
     return 0 if results.failed == 0 and results.passed > 0 else 1

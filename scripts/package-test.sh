@@ -46,7 +46,10 @@ git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t 
 # with every other build on the machine).
 export CCACHE_STATSLOG=$PWD/$out/ccache-stats.log
 # The debug-symbol packages are left out here: nothing checks them, and compressing them
-# was a third of the packaging time.
+# was a third of the packaging time. Line tables only (-g1), as the default preset builds:
+# with the package's own flags otherwise, the programs' objects come from the compiler
+# cache that the default build filled, instead of being compiled again.
+export DEB_CXXFLAGS_STRIP=-g DEB_CXXFLAGS_PREPEND=-g1
 (cd "$src" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }noautodbgsym" dpkg-buildpackage -us -uc -b >../dpkg-buildpackage.log 2>&1) || {
     tail -n 60 "$out/dpkg-buildpackage.log" >&2
     exit 1

@@ -211,7 +211,7 @@ std::vector<TrackerOutcome> IdentifyTrackers(TrackerSide& side,
             return 0;
         }
         if (failure->status == ExitStatus::CannotOpenTracker) {
-            failure->message = "cannot be opened for " + run.Watch().RefusedAccess() +
+            failure->message = "cannot be opened for " + run.LastOutcome()->refusedAccess +
                                " (permissions; see \"Using a tracker without root\" in "
                                "docs/quarnelctl.md)";
         }

@@ -13,7 +13,11 @@ void CommandOutcome::NoteUnanswered(Unanswered::Why why, std::string what) {
 }
 
 void CommandOutcome::Include(const CommandOutcome& inner) {
-    if (ending == Ending::Finished) {
+    // A tracker that a later part no longer finds has been unplugged: that is the end of
+    // it, more than the commands it left unanswered on its way out.
+    const bool gone = inner.ending == Ending::NoTracker &&
+                      (ending == Ending::NoReply || ending == Ending::WentAway);
+    if (ending == Ending::Finished || gone) {
         ending = inner.ending;
         refusedAccess = inner.refusedAccess;
     }

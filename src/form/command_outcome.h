@@ -58,7 +58,8 @@ struct CommandOutcome {
     // Notes a transaction without an answer; the first one sets the ending, unless the
     // command has already ended another way.
     void NoteUnanswered(Unanswered::Why why, std::string what);
-    // Joins the outcome of a command run inside this one (Set Default's reads).
+    // Joins the outcome of a command run inside this one (Set Default's reads): its ending
+    // unless this one has already fallen short, or it found the tracker gone.
     void Include(const CommandOutcome& inner);
 };
 

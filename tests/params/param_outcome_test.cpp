@@ -257,6 +257,20 @@ TEST_F(ParamOutcome, AnUnplugOnTheWayEndsInWentAwayAtTheFirstCommandNotTaken) {
     EXPECT_EQ(outcome.trackerPath, "sim/tracker0");
 }
 
+TEST_F(ParamOutcome, ADefaultUnpluggedOnTheWayEndsWithTheTrackerGone) {
+    sim::SimFaults faults;
+    faults.unplugAfter = 30;  // the factory command and 29 reads of the first read
+    rig.tracker.SetFaults(faults);
+    const CommandOutcome outcome = Run(Command::SetDefault);
+    // The second read no longer finds it, and says so, as the window always has.
+    EXPECT_EQ(outcome.ending, Ending::NoTracker);
+    ASSERT_FALSE(outcome.unanswered.empty());
+    EXPECT_EQ(outcome.unanswered.front(),
+              (Unanswered{Why::NotTaken, "the reading of SCU Phone number 7"}));
+    EXPECT_EQ(outcome.unanswered.size(), ReadTransactionCount() - 29);
+    EXPECT_EQ(rig.ui.Messages(), std::vector<std::u16string>{kUsb});
+}
+
 TEST_F(ParamOutcome, EachCommandSaysBusyWhileATaskHoldsTheTracker) {
     for (Command command : {Command::GetParameter, Command::SetParameter, Command::SetDefault}) {
         CommandOutcome outcome;

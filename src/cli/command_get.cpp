@@ -58,6 +58,7 @@ int RunGet(const CommandLine& line, CliEnvironment& env) {
                 if (!os::WritePrivateFile(os::PathFromUtf8(file), text, error)) {
                     return Report(e, {ExitStatus::FileError, error});
                 }
+                run.facts.file = file;
                 if (e.worker) {
                     e.out << "profile written to " << file << "\n" << std::flush;
                 }

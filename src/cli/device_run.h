@@ -30,6 +30,14 @@ struct TrackerIdentity {
     std::string firmware;
 };
 
+// What a command did on its tracker that --json reports beside its outcome.
+struct RunFacts {
+    std::string file;                      // the file it wrote (get -o, log)
+    std::optional<uint32_t> recordsSaved;  // log
+    bool compared = false;                 // diff, set --dry-run: `differences` holds
+    std::vector<std::string> differences;  // "[section] key: tracker VALUE, profile VALUE"
+};
+
 // Everything one command needs to run the window's own command logic on one tracker: the
 // tracker (behind an AnswerWatch), payload and reply areas of its own, the window as a
 // HeadlessForm and its services as a CliUi, and the parameter commands' fields of the
@@ -91,6 +99,7 @@ public:
     HeadlessForm form;
     CliUi ui;
     ParamState params;
+    RunFacts facts;
 
 private:
     std::optional<Failure> FailureIn(const CliUi& services, const std::u16string* ownWords);

@@ -64,6 +64,7 @@ int RunGet(const CommandLine& line, CliEnvironment& env) {
                 }
                 return 0;
             }
+            run.facts.profile = text;
             e.out << text << std::flush;
             if (!e.out) {
                 return Report(

@@ -32,7 +32,9 @@ struct TrackerIdentity {
 
 // What a command did on its tracker that --json reports beside its outcome.
 struct RunFacts {
-    std::string file;                      // the file it wrote (get -o, log)
+    std::string file;  // the file it wrote (get -o, log)
+    // get to standard output: the profile, which --json carries in its line instead.
+    std::optional<std::string> profile;
     std::optional<uint32_t> recordsSaved;  // log
     bool compared = false;                 // diff, set --dry-run: `differences` holds
     std::vector<std::string> differences;  // "[section] key: tracker VALUE, profile VALUE"

@@ -128,6 +128,9 @@ std::string TrackerJson(const TrackerOutcome& tracker) {
     if (!facts.file.empty()) {
         json["file"] = facts.file;
     }
+    if (facts.profile) {
+        json["profile"] = *facts.profile;
+    }
     if (facts.recordsSaved) {
         json["records_saved"] = *facts.recordsSaved;
     }

@@ -106,6 +106,17 @@ TEST(QuarnelctlJson, DiffListsTheDifferencesItPrintsWithout) {
     EXPECT_FALSE(j["differences"].empty());
 }
 
+TEST(QuarnelctlJson, GetToStandardOutputCarriesTheProfileInItsLine) {
+    CliRig rig(sim::DemoState());
+    const CliRig::Result plain = rig.Run({"get"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const CliRig::Result r = rig.Run({"get", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = OnlyLine(r.out);
+    EXPECT_EQ(j["profile"], plain.out);
+    EXPECT_FALSE(j.contains("file"));
+}
+
 TEST(QuarnelctlJson, GetNamesTheFileItWrote) {
     Scratch dir;
     CliRig rig(sim::DemoState());

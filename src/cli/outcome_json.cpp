@@ -58,6 +58,8 @@ std::string_view EndingName(Ending ending) {
             return "no-reply";
         case Ending::WentAway:
             return "went-away";
+        case Ending::Cancelled:
+            return "cancelled";
     }
     return "failed";
 }
@@ -82,6 +84,8 @@ std::string_view CommandName(Command command) {
             return "set-parameter";
         case Command::SetDefault:
             return "set-default";
+        case Command::LogErase:
+            return "log-erase";
     }
     return "command";
 }

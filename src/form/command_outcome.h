@@ -10,7 +10,7 @@
 namespace quarnel {
 
 // The commands that end in an outcome.
-enum class Command { GetParameter, SetParameter, SetDefault };
+enum class Command { GetParameter, SetParameter, SetDefault, LogErase };
 
 // How a command ended. Everything but Finished is a way it fell short.
 enum class Ending {
@@ -21,6 +21,7 @@ enum class Ending {
     CannotOpen,  // a tracker was found, but it could not be opened for `refusedAccess`
     NoReply,     // the first command without an answer got no reply in time
     WentAway,    // the first one was not taken, or the tracker failed while it waited
+    Cancelled,   // told to stop (the window closed) before it was done
 };
 
 // One command of the exchange that got no answer, and why.

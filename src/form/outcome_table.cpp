@@ -30,6 +30,7 @@ constexpr std::string_view kNoTrackerWords =
 constexpr std::string_view kCannotOpenWords = "cannot be opened for";
 constexpr std::string_view kStoppedWords = "the tracker stopped answering";
 constexpr std::string_view kRefusedWords = "values that cannot be sent whole";
+constexpr std::string_view kCancelledWords = "the command was cancelled";
 
 // Get and Set Parameter go on past a missing reply and end as if nothing happened, so
 // the window says "finished" for every ending that reached the end; Set Default's own
@@ -58,6 +59,14 @@ constexpr std::array kTable{
     OutcomeRow{C::SetDefault, E::CannotOpen, u"", kCannotOpenTracker, kCannotOpenWords},
     OutcomeRow{C::SetDefault, E::NoReply, u"", kStoppedAnswering, kStoppedWords},
     OutcomeRow{C::SetDefault, E::WentAway, u"", kStoppedAnswering, kStoppedWords},
+
+    // The erase says nothing but that no tracker was found; the timer gives its button back.
+    OutcomeRow{C::LogErase, E::Finished, u"", kSuccess, ""},
+    OutcomeRow{C::LogErase, E::NoTracker, msg::kUsbConnectFailure, kNoTracker, kNoTrackerWords},
+    OutcomeRow{C::LogErase, E::CannotOpen, u"", kCannotOpenTracker, kCannotOpenWords},
+    OutcomeRow{C::LogErase, E::NoReply, u"", kStoppedAnswering, kStoppedWords},
+    OutcomeRow{C::LogErase, E::WentAway, u"", kStoppedAnswering, kStoppedWords},
+    OutcomeRow{C::LogErase, E::Cancelled, u"", kUnexpected, kCancelledWords},
 };
 
 // A command that can never end a way its row is missing for (Get Parameter refuses
@@ -118,6 +127,7 @@ std::string OutcomeWords(const CommandOutcome& outcome) {
         case E::Finished:
         case E::Busy:
         case E::NoTracker:
+        case E::Cancelled:
             return words;
         case E::CannotOpen:
             return "the tracker at " + outcome.trackerPath + " " + words + " " +

@@ -123,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                           {{Why::NoReply, "the factory-default command"}}),
                   std::nullopt, ExitStatus::StoppedAnswering,
                   "the tracker stopped answering: no reply to the factory-default command"},
+        // The erase speaks only when no tracker is found.
+        TableCase{"EraseNoReply",
+                  Outcome(Command::LogErase, Ending::NoReply,
+                          {{Why::NoReply, "the wait for the log erase"}}),
+                  std::nullopt, ExitStatus::StoppedAnswering,
+                  "the tracker stopped answering: no reply to the wait for the log erase"},
+        TableCase{"EraseCancelled", Outcome(Command::LogErase, Ending::Cancelled), std::nullopt,
+                  ExitStatus::Unexpected, "the command was cancelled"},
         TableCase{"DefaultWithoutTracker", Outcome(Command::SetDefault, Ending::NoTracker), kUsb,
                   ExitStatus::NoTracker,
                   "USB CONNECT FAILURE: no tracker (USB 051a:511b) was found"}),
@@ -149,6 +157,10 @@ TEST(OutcomeTable, HoldsOneRowForEachEndingOfEachCommandWithADocumentedStatus) {
         }
     }
     EXPECT_EQ(seen.count({Command::SetParameter, Ending::Refused}), 1u);
+    for (Ending ending : {Ending::Finished, Ending::NoTracker, Ending::CannotOpen, Ending::NoReply,
+                          Ending::WentAway, Ending::Cancelled}) {
+        EXPECT_EQ(seen.count({Command::LogErase, ending}), 1u) << static_cast<int>(ending);
+    }
 }
 
 }  // namespace

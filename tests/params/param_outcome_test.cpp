@@ -89,6 +89,8 @@ protected:
                 return SetParameter(ctx, state);
             case Command::SetDefault:
                 return SetDefault(ctx, state);
+            case Command::LogErase:
+                break;  // not a parameter command
         }
         return {};
     }

@@ -103,6 +103,11 @@ while IFS='=' read -r name _; do
     esac
 done < <(env)
 
+# The root is a mount point of its own, as a machine's / is: a program that makes a private
+# mount namespace (the screen-reader test, with unshare) must be able to change the
+# propagation of /, which a plain chroot directory refuses.
+mount --bind "$root" "$root"
+mounted+=("$root")
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs
 bind /dev /dev --rbind

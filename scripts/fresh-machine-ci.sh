@@ -84,6 +84,30 @@ SOURCES
     echo "=== root ready after $((SECONDS - start)) s"
 fi
 
+# The machine's own trust and way out: where the network inspects TLS, its machines carry
+# its certificate authority (and npm and Node.js are pointed at the system's bundle), and a
+# new machine of the same network carries them too; without them every https fetch (npm's
+# registry) fails on a certificate the root does not know.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null
+fi
+[[ ! -f /etc/npmrc ]] || cp /etc/npmrc "$root/etc/npmrc"
+machine_env=()
+while IFS='=' read -r name _; do
+    case $name in
+        *_proxy | *_PROXY | NODE_EXTRA_CA_CERTS | SSL_CERT_FILE | SSL_CERT_DIR | CURL_CA_BUNDLE | GIT_SSL_CAINFO)
+            machine_env+=("$name=${!name}")
+            ;;
+    esac
+done < <(env)
+
+# The root is a mount point of its own, as a machine's / is: a program that makes a private
+# mount namespace (the screen-reader test, with unshare) must be able to change the
+# propagation of /, which a plain chroot directory refuses.
+mount --bind "$root" "$root"
+mounted+=("$root")
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs
 bind /dev /dev --rbind
@@ -93,7 +117,7 @@ git clone -q --no-local "$PWD" "$root/root/quarnel"
 git -C "$root/root/quarnel" checkout -q "$(git rev-parse HEAD)"
 echo "=== running ${command[*]} in a clean clone of $(git rev-parse --short HEAD)"
 status=0
-chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 "${machine_env[@]}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c 'cd /root/quarnel && "$@"' bash "${command[@]}" || status=$?
 echo "=== fresh-machine run ended with status $status after $((SECONDS - start)) s"

@@ -154,9 +154,18 @@ if [[ $(id -u) -ne 0 ]]; then  # deps-check: ignore sudo (only for a user who is
     as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# In CI the machine is made for the run and thrown away after it: dpkg need not sync every
+# file it unpacks (most of a new machine's install time, with 2 GB of packages), and
+# man-db need not index the manual pages of every package (our checks format pages with
+# man -l). On a user's machine both stay as Debian has them.
+apt_opts=()
+if [[ ${CI:-} == true ]]; then
+    apt_opts=(-o Dpkg::Options::=--force-unsafe-io)
+    echo "man-db man-db/auto-update boolean false" | "${as_root[@]}" debconf-set-selections
+fi
 # A fresh machine may have empty package lists; refresh only when an install fails.
-if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+if ! "${as_root[@]}" apt-get "${apt_opts[@]}" install -y --no-install-recommends "${missing[@]}"; then
     "${as_root[@]}" apt-get update
-    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    "${as_root[@]}" apt-get "${apt_opts[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 install_npm_packages

@@ -9,11 +9,6 @@ namespace quarnel::record {
 
 namespace {
 
-// Taken by every station that prepares the schema of a PostgreSQL record, for the length
-// of its transaction, so that two stations never create the tables at once. ("quarnel" in
-// ASCII.)
-constexpr std::string_view kSchemaLockKey = "31367504521127276";
-
 std::string Table(std::string_view timeType, std::string_view bigint) {
     return "CREATE TABLE quarnel_record ("
            "row_id TEXT PRIMARY KEY NOT NULL, "
@@ -64,7 +59,14 @@ bool ReadSchemaVersion(SqlLink& link, int& version, std::string& error) {
     const std::string exists =
         link.Dialect() == SqlDialect::Sqlite
             ? "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = $1"
-            : "SELECT CASE WHEN to_regclass($1) IS NULL THEN 0 ELSE 1 END";
+            // From the catalogue's table with the statement's own snapshot, not with
+            // to_regclass: that looks in the connection's catalogue cache, which keeps
+            // "no such table" from a look before the schema lock until the next lock on a
+            // table; a station that waited for the lock while another made the tables
+            // would then try to make them again.
+            : "SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+              "ON n.oid = c.relnamespace WHERE c.relname = $1 AND n.nspname = "
+              "current_schema()";
     std::string found;
     if (!link.Value(exists, {"quarnel_record_schema"}, found, error)) {
         return false;

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/sql_link.h"
@@ -17,6 +18,11 @@ struct SchemaStep {
     int version;
     std::vector<std::string> statements;
 };
+
+// The PostgreSQL advisory lock a station holds for the length of the transaction that
+// makes or upgrades the record's schema, so that two stations never make the tables at
+// once; whoever changes the schema by hand takes it too. ("quarnel" in ASCII.)
+inline constexpr std::string_view kSchemaLockKey = "31367504521127276";
 
 // The record's schema as this program knows it, step by step from an empty database.
 std::vector<SchemaStep> RecordSchema(SqlDialect dialect);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "record/pg_link.h"
 #include "record/record_open.h"
 #include "record/record_targets.h"
@@ -116,6 +119,68 @@ TEST_P(RecordSchemaTest, UpgradesInOneTransaction) {
     EXPECT_EQ(stored, 2);
     EXPECT_EQ(Rows(*fresh), 1);
 }
+
+#ifdef QUARNEL_TEST_POSTGRES
+// Stations that start at once: one makes the tables while another waits for the schema lock.
+// The one that waited must find them made, whatever it had looked up before it waited.
+TEST(RecordSchemaOnPostgres, AStationThatWaitedForTheLockFindsTheTablesMade) {
+    test::RecordTargets targets;
+    const RecordTarget target = targets.Make(StoreKind::Postgres);
+    std::string error;
+    auto maker = ConnectPostgres(target.location, error);
+    ASSERT_TRUE(maker) << error;
+    auto waiter = ConnectPostgres(target.location, error);
+    ASSERT_TRUE(waiter) << error;
+    auto watcher = ConnectPostgres(target.location, error);
+    ASSERT_TRUE(watcher) << error;
+    ASSERT_TRUE(maker->Run("BEGIN", {}, error)) << error;
+    ASSERT_TRUE(
+        maker->Run("SELECT pg_advisory_xact_lock($1)", {std::string(kSchemaLockKey)}, error))
+        << error;
+
+    bool prepared = false;
+    int version = 0;
+    std::string waiterError;
+    std::thread station([&] {
+        const std::vector<SchemaStep> steps = RecordSchema(SqlDialect::Postgres);
+        prepared = PrepareSchema(*waiter, steps, version, waiterError);
+    });
+    // Until the station waits for the lock the maker holds.
+    bool waiting = false;
+    for (int look = 0; look < 3000 && !waiting; ++look) {
+        std::string count;
+        if (!watcher->Value("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                            "NOT granted AND database = (SELECT oid FROM pg_database WHERE "
+                            "datname = current_database())",
+                            {}, count, error)) {
+            break;
+        }
+        waiting = count == "1";
+        if (!waiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    bool made = waiting;
+    for (const SchemaStep& step : RecordSchema(SqlDialect::Postgres)) {
+        for (const std::string& statement : step.statements) {
+            made = made && maker->Run(statement, {}, error);
+        }
+    }
+    made = made &&
+           maker->Run("INSERT INTO quarnel_record_schema (version) VALUES (1)", {}, error) &&
+           maker->Run("COMMIT", {}, error);
+    if (!made) {
+        std::string ignored;
+        maker->Run("ROLLBACK", {}, ignored);
+    }
+    station.join();
+
+    ASSERT_TRUE(waiting) << "the station never waited for the schema lock: " << error;
+    ASSERT_TRUE(made) << error;
+    EXPECT_TRUE(prepared) << waiterError;
+    EXPECT_EQ(version, 1);
+}
+#endif
 
 const SqlCase kSql[] = {
     {"Sqlite", StoreKind::Sqlite},

@@ -41,9 +41,9 @@ struct RealTimeRig {
     ParamState state;
 };
 
-using Command = void (*)(CommandContext&, ParamState&);
+using ParamCommand = CommandOutcome (*)(CommandContext&, ParamState&);
 
-void RunCommand(benchmark::State& st, Command command, size_t transactions) {
+void RunCommand(benchmark::State& st, ParamCommand command, size_t transactions) {
     RealTimeRig rig;
     CommandContext ctx = rig.Context();
     GetParameter(ctx, rig.state);  // fills the form, so Set writes real values

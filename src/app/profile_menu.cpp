@@ -85,32 +85,6 @@ QPoint KeyboardMenuPoint(QWidget* w) {
     return w->mapToGlobal(cursor.center());
 }
 
-// The window's services, passed on, noting whether anything was said: a read for the
-// comparison that said "USB CONNECT FAILURE" (or that the tracker is busy) has no result.
-class NotingUi final : public UiServices {
-public:
-    explicit NotingUi(UiServices& inner) : m_inner(inner) {}
-    void ShowMessage(const std::u16string& text) override {
-        m_said = true;
-        m_inner.ShowMessage(text);
-    }
-    void ShowErrorBox(const std::u16string& text) override {
-        m_said = true;
-        m_inner.ShowErrorBox(text);
-    }
-    std::optional<SaveChoice> SaveFileDialog(const FileDialogOptions& options) override {
-        return m_inner.SaveFileDialog(options);
-    }
-    std::optional<std::filesystem::path> OpenFileDialog(const FileDialogOptions& options) override {
-        return m_inner.OpenFileDialog(options);
-    }
-    bool Said() const { return m_said; }
-
-private:
-    UiServices& m_inner;
-    bool m_said = false;
-};
-
 }  // namespace
 
 ProfileMenu::ProfileMenu(ProfileMenuSetup setup) : m_setup(std::move(setup)) {
@@ -247,13 +221,12 @@ void ProfileMenu::CompareWithTracker() {
     HeadlessForm tracker;
     // The window repaints while the read goes on, as it does during Get Parameter.
     tracker.OnKeepAlive([this] { m_setup.form.KeepAlive(); });
-    NotingUi ui(m_setup.ui);
     ParamState state;
     state.finishMessage = 0;
-    CommandContext ctx{m_setup.link, tracker, ui};
-    GetParameter(ctx, state);
-    if (ui.Said()) {
-        return;  // no tracker, or busy: the message said so
+    CommandContext ctx{m_setup.link, tracker, m_setup.ui};
+    const CommandOutcome read = GetParameter(ctx, state);
+    if (read.ending == Ending::NoTracker || read.ending == Ending::Busy) {
+        return;  // its message said so
     }
 
     std::vector<CompareRow> rows;

@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/device_run.h"
 #include "cli/fleet_run.h"
-#include "form/messages.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
 
@@ -16,11 +15,7 @@ int RunDefault(const CommandLine& line, CliEnvironment& env) {
     rules.commands = 1 + 2 * ReadTransactionCount();
     return RunOnTrackers(line, env, rules, [](DeviceRun& run, CliEnvironment& e) {
         CommandContext ctx = run.Context();
-        SetDefault(ctx, run.params);
-        if (auto failure = run.TrackerFailure()) {
-            return Report(e, *failure);
-        }
-        if (auto failure = run.UnexpectedMessages({msg::kGetFinish})) {
+        if (auto failure = run.OutcomeFailure(SetDefault(ctx, run.params))) {
             return Report(e, *failure);
         }
         // Set Default reads the configuration back into the window.

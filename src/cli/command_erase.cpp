@@ -19,13 +19,16 @@ int RunErase(const CommandLine& line, CliEnvironment& env) {
         // else runs on this tracker meanwhile, and no timer is needed to learn of its end.
         // Its captions are never shown, so the text table stays empty.
         const CLangTable noTexts;
+        CommandOutcome outcome;
         {
             LogTasks tasks(run.Link(), run.form, run.form, run.ui, noTexts);
             tasks.EraseGpsLog();
+            outcome = tasks.EraseOutcome();
         }
-        if (auto failure = run.TrackerFailure()) {
+        if (auto failure = run.OutcomeFailure(outcome)) {
             return Report(e, *failure);
         }
+        // An error that ended the task shows in an error box.
         if (auto failure = run.UnexpectedMessages({})) {
             return Report(e, *failure);
         }

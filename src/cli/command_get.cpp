@@ -58,11 +58,13 @@ int RunGet(const CommandLine& line, CliEnvironment& env) {
                 if (!os::WritePrivateFile(os::PathFromUtf8(file), text, error)) {
                     return Report(e, {ExitStatus::FileError, error});
                 }
+                run.facts.file = file;
                 if (e.worker) {
                     e.out << "profile written to " << file << "\n" << std::flush;
                 }
                 return 0;
             }
+            run.facts.profile = text;
             e.out << text << std::flush;
             if (!e.out) {
                 return Report(

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/device_run.h"
 #include "cli/fleet_run.h"
+#include "cli/outcome_json.h"
 #include "device/tracker_paths.h"
 
 namespace quarnel::cli {
@@ -22,8 +23,14 @@ int RunList(const CommandLine& line, CliEnvironment& env) {
         status = Report(env, {ExitStatus::NoTracker, "no tracker (USB 051a:511b) is attached"});
     } else {
         const std::vector<TrackerOutcome> outcomes = IdentifyTrackers(*side, paths, env);
-        for (const std::string& l : TrackerLines(outcomes)) {
-            env.out << l << "\n";
+        if (line.json) {
+            for (const TrackerOutcome& o : outcomes) {
+                env.out << TrackerJson(o) << "\n";
+            }
+        } else {
+            for (const std::string& l : TrackerLines(outcomes)) {
+                env.out << l << "\n";
+            }
         }
         env.out << std::flush;
         const auto failed = std::count_if(outcomes.begin(), outcomes.end(),

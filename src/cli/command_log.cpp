@@ -188,6 +188,8 @@ int RunLog(const CommandLine& line, CliEnvironment& env) {
             if (progress) {
                 progress->Finish();
             }
+            run.facts.file = name;
+            run.facts.recordsSaved = saved;
             if (failure) {
                 return Report(e, *failure);
             }

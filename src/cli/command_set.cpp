@@ -10,7 +10,6 @@
 #include "cli/provisioning_report.h"
 #include "cli/tracker_compare.h"
 #include "cli/write_profile.h"
-#include "form/messages.h"
 #include "os/files.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
@@ -29,8 +28,7 @@ std::optional<Failure> ReadBack(DeviceRun& run, CliEnvironment& env, const std::
                                 const CheckedProfile& checked) {
     HeadlessForm back;
     CommandContext ctx = run.Context(back);
-    GetParameter(ctx, run.params);
-    if (auto failure = run.TrackerFailure()) {
+    if (auto failure = run.OutcomeFailure(GetParameter(ctx, run.params))) {
         failure->message += " (while reading the profile back; it was written)";
         return failure;
     }
@@ -56,14 +54,10 @@ int WriteProfile(DeviceRun& run, CliEnvironment& env, const std::string& path,
                  const CheckedProfile& checked) {
     FillForm(checked.profile, run.form);
     CommandContext ctx = run.Context();
-    SetParameter(ctx, run.params);
-    if (auto failure = run.TrackerFailure()) {
+    if (auto failure = run.OutcomeFailure(SetParameter(ctx, run.params))) {
         if (failure->status == ExitStatus::StoppedAnswering) {
             failure->message += "; its configuration may be partly written";
         }
-        return Report(env, *failure);
-    }
-    if (auto failure = run.UnexpectedMessages({msg::kSetFinish})) {
         return Report(env, *failure);
     }
     if (auto failure = ReadBack(run, env, path, checked)) {

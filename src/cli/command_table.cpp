@@ -30,7 +30,8 @@ constexpr std::array kUpdateStatuses{S::Success,        S::Unexpected,        S:
                                      S::ChooseTracker};
 
 // The options that choose the tracker go with every command that talks to one.
-constexpr unsigned kChoose = kOptionChoose | kOptionAll;
+// So does --json: one line per tracker.
+constexpr unsigned kChoose = kOptionChoose | kOptionAll | kOptionJson;
 constexpr std::array kSealStatuses{S::Success, S::Unexpected, S::Usage, S::FileError,
                                    S::ProfileRefused};
 constexpr std::array kRecordStatuses{S::Success,   S::Unexpected, S::Usage,       S::NoTracker,
@@ -46,7 +47,7 @@ constexpr std::array kCommands{
         "version, read as info reads them (all trackers at once). A tracker that cannot be\n"
         "opened (permissions) or read gets a line that says why instead. The path or the\n"
         "IMEI chooses a tracker for any other command (--device, --imei).\n",
-        0, 0, 0, kListStatuses, RunList},
+        0, 0, kOptionJson, kListStatuses, RunList},
     CommandSpec{
         "info", "info", "show the tracker's IMEI and firmware version",
         "Reads the tracker's configuration as the window's Get Parameter does and prints its\n"
@@ -192,7 +193,7 @@ constexpr std::array kCommands{
         "Options:\n"
         "  --record TARGET  the record to ask\n"
         "  --json           show, list, drift, status: the answer as JSON\n",
-        1, 2, kOptionRecord | kOptionAsk, kRecordStatuses, RunRecord},
+        1, 2, kOptionRecord | kOptionAsk | kOptionJson, kRecordStatuses, RunRecord},
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ enum CommandOption : unsigned {
     kOptionReport = 1u << 6,  // --report
     kOptionDryRun = 1u << 7,  // --dry-run
     kOptionRecord = 1u << 8,  // --record, --station
-    kOptionAsk = 1u << 9,     // --json, --failed, --since (record)
+    kOptionAsk = 1u << 9,     // --failed, --since (record)
+    kOptionJson = 1u << 10,   // --json
 };
 
 // One command of quarnelctl: its help and the function that runs it. A run function

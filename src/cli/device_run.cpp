@@ -8,6 +8,7 @@
 #include "cli/fleet_run.h"
 #include "form/control_ids.h"
 #include "form/messages.h"
+#include "form/outcome_table.h"
 #include "form/utf8.h"
 #include "params/param_commands.h"
 
@@ -64,17 +65,29 @@ std::optional<Failure> DeviceRun::FailureIn(const CliUi& services, const std::u1
     return std::nullopt;
 }
 
+std::optional<Failure> DeviceRun::OutcomeFailure(const CommandOutcome& outcome) {
+    m_outcomes.push_back(outcome);
+    if (outcome.Succeeded()) {
+        return std::nullopt;
+    }
+    Failure failure{static_cast<ExitStatus>(ExitStatusOf(outcome)), OutcomeWords(outcome)};
+    if (outcome.ending == Ending::NoTracker && m_path) {
+        // The tracker was chosen by its path a moment before: it has been unplugged since.
+        failure.message = "USB CONNECT FAILURE: the tracker at " + *m_path + " is gone";
+    } else if (outcome.ending == Ending::CannotOpen) {
+        failure.message +=
+            "; to use it without root, install the udev rule (see docs/quarnelctl.md)";
+    }
+    return failure;
+}
+
 std::optional<Failure> DeviceRun::TrackerFailure(const std::u16string* ownWords) {
     return FailureIn(ui, ownWords);
 }
 
 std::optional<Failure> DeviceRun::ReadConfiguration() {
     CommandContext ctx = Context();
-    GetParameter(ctx, params);
-    if (auto failure = TrackerFailure()) {
-        return failure;
-    }
-    if (auto failure = UnexpectedMessages({msg::kGetFinish})) {
+    if (auto failure = OutcomeFailure(GetParameter(ctx, params))) {
         return failure;
     }
     NoteIdentity(form);
@@ -86,11 +99,7 @@ std::optional<Failure> DeviceRun::Identify() {
     CliUi services;
     ParamState fields;
     CommandContext ctx{Link(), window, services};
-    GetParameter(ctx, fields);
-    if (auto failure = FailureIn(services, nullptr)) {
-        return failure;
-    }
-    if (auto failure = Unexpected(services, {msg::kGetFinish})) {
+    if (auto failure = OutcomeFailure(GetParameter(ctx, fields))) {
         return failure;
     }
     NoteIdentity(window);

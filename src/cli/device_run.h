@@ -18,6 +18,7 @@
 #include "device/command_areas.h"
 #include "device/tracker_paths.h"
 #include "form/command_context.h"
+#include "form/command_outcome.h"
 #include "params/param_state.h"
 #include "profile/headless_form.h"
 
@@ -27,6 +28,16 @@ namespace quarnel::cli {
 struct TrackerIdentity {
     std::string imei;
     std::string firmware;
+};
+
+// What a command did on its tracker that --json reports beside its outcome.
+struct RunFacts {
+    std::string file;  // the file it wrote (get -o, log)
+    // get to standard output: the profile, which --json carries in its line instead.
+    std::optional<std::string> profile;
+    std::optional<uint32_t> recordsSaved;  // log
+    bool compared = false;                 // diff, set --dry-run: `differences` holds
+    std::vector<std::string> differences;  // "[section] key: tracker VALUE, profile VALUE"
 };
 
 // Everything one command needs to run the window's own command logic on one tracker: the
@@ -53,6 +64,14 @@ public:
     // The tracker's path when one was chosen.
     const std::optional<std::string>& Path() const { return m_path; }
 
+    // The failure a command's outcome stands for, in quarnelctl's words (outcome_table.h);
+    // nothing when it finished. Every outcome is kept, in the order the commands ran.
+    std::optional<Failure> OutcomeFailure(const CommandOutcome& outcome);
+    const std::vector<CommandOutcome>& Outcomes() const { return m_outcomes; }
+    const CommandOutcome* LastOutcome() const {
+        return m_outcomes.empty() ? nullptr : &m_outcomes.back();
+    }
+
     // How the exchange with the tracker went wrong, judged once the window's logic has run:
     // the command said "USB CONNECT FAILURE", the tracker could not be opened, or it
     // stopped answering. `ownWords` is what the command itself said about a stop, when it
@@ -60,8 +79,7 @@ public:
     std::optional<Failure> TrackerFailure(const std::u16string* ownWords = nullptr);
 
     // Runs the window's Get Parameter into the headless form and notes the identity; the
-    // failure, when the tracker was missing or stopped answering or anything unexpected
-    // was said.
+    // failure, when the read fell short.
     std::optional<Failure> ReadConfiguration();
 
     // Learns the IMEI and firmware version with the same read (Get Parameter), into a
@@ -83,6 +101,7 @@ public:
     HeadlessForm form;
     CliUi ui;
     ParamState params;
+    RunFacts facts;
 
 private:
     std::optional<Failure> FailureIn(const CliUi& services, const std::u16string* ownWords);
@@ -96,6 +115,7 @@ private:
     AnswerWatch m_watch;
     CommandAreas m_areas;
     std::optional<TrackerIdentity> m_identity;
+    std::vector<CommandOutcome> m_outcomes;
 };
 
 // Opens the tracker the command line chooses: the one --device names, the one whose IMEI

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/outcome_json.h"
 #include "cli/record_keeping.h"
 #include "device/tracker_paths.h"
 #include "form/control_ids.h"
@@ -94,6 +95,8 @@ TrackerOutcome RunOne(TrackerSide& side, const std::string& path, const JobRules
         }
         status = notIdentified ? Report(env, *notIdentified) : job(run, env);
         outcome.identity = run.Identity();
+        outcome.commands = run.Outcomes();
+        outcome.facts = run.facts;
     } catch (const std::exception& e) {
         status =
             Report(env, {ExitStatus::Unexpected, std::string("unexpected error: ") + e.what()});
@@ -148,7 +151,12 @@ int RunOnAll(const CommandLine& line, CliEnvironment& env, const JobRules& rules
         size_t failed = 0;
         size_t differ = 0;
         for (const TrackerOutcome& o : outcomes) {
-            Prefixed(env.out, o.path, o.out);
+            // With --json each tracker is its line, and what it printed is in its fields.
+            if (line.json) {
+                env.out << TrackerJson(o) << "\n";
+            } else {
+                Prefixed(env.out, o.path, o.out);
+            }
             Prefixed(env.err, o.path, o.err);
             const bool differs = o.status == static_cast<int>(ExitStatus::ValuesDiffer);
             differ += differs ? 1 : 0;
@@ -156,7 +164,9 @@ int RunOnAll(const CommandLine& line, CliEnvironment& env, const JobRules& rules
         }
         const std::string of = " of " + std::to_string(outcomes.size()) + " trackers ";
         env.err << std::flush;
-        PrintSummary(env.out, outcomes);
+        if (!line.json) {
+            PrintSummary(env.out, outcomes);
+        }
         env.out << std::flush;
         if (!env.out) {
             status = Report(env, {ExitStatus::FileError, "cannot write to standard output"});
@@ -211,7 +221,7 @@ std::vector<TrackerOutcome> IdentifyTrackers(TrackerSide& side,
             return 0;
         }
         if (failure->status == ExitStatus::CannotOpenTracker) {
-            failure->message = "cannot be opened for " + run.Watch().RefusedAccess() +
+            failure->message = "cannot be opened for " + run.LastOutcome()->refusedAccess +
                                " (permissions; see \"Using a tracker without root\" in "
                                "docs/quarnelctl.md)";
         }
@@ -273,6 +283,40 @@ void PrintSummary(std::ostream& out, const std::vector<TrackerOutcome>& outcomes
     }
 }
 
+namespace {
+
+// One tracker's job with --json: what it prints is kept out of standard output, which gets
+// the tracker's line instead.
+int RunForJson(DeviceRun& run, CliEnvironment& env, const TrackerJob& job) {
+    std::ostringstream said;
+    CliEnvironment quiet{said, env.err};
+    quiet.errIsTerminal = env.errIsTerminal;
+    quiet.openTracker = env.openTracker;
+    quiet.now = env.now;
+    quiet.record = env.record;
+    quiet.outbox = env.outbox;
+    Clock& clock = run.Side().TimeSource();
+    const uint32_t start = clock.TickMs();
+    TrackerOutcome tracker;
+    tracker.status = job(run, quiet);
+    tracker.ms = static_cast<uint32_t>(clock.TickMs() - start);
+    env.lastFailure = quiet.lastFailure;
+    tracker.failure = tracker.status != 0 ? quiet.lastFailure : std::string();
+    tracker.identity = run.Identity();
+    tracker.commands = run.Outcomes();
+    tracker.facts = run.facts;
+    // Without --device the command took the first tracker found, as the window does.
+    tracker.path = run.Path().value_or("");
+    if (tracker.path.empty()) {
+        const std::vector<std::string> found = FindTrackerPaths(run.Side().Backend());
+        tracker.path = found.empty() ? "" : found.front();
+    }
+    env.out << TrackerJson(tracker) << "\n" << std::flush;
+    return tracker.status;
+}
+
+}  // namespace
+
 int RunOnTrackers(const CommandLine& line, CliEnvironment& env, const JobRules& rules,
                   const TrackerJob& command) {
     const TrackerJob job = Recorded(env, rules, command);
@@ -282,9 +326,18 @@ int RunOnTrackers(const CommandLine& line, CliEnvironment& env, const JobRules& 
     int status = 0;
     std::unique_ptr<DeviceRun> run = StartDeviceRun(line, env, status, rules.changesTracker);
     if (!run) {
+        if (line.json) {
+            TrackerOutcome none;
+            none.status = status;
+            none.failure = env.lastFailure;
+            env.out << TrackerJson(none) << "\n" << std::flush;
+        }
         return status;
     }
-    return run->End(env, job(*run, env));
+    if (!line.json) {
+        return run->End(env, job(*run, env));
+    }
+    return run->End(env, RunForJson(*run, env, job));
 }
 
 }  // namespace quarnel::cli

@@ -47,6 +47,9 @@ struct TrackerOutcome {
     std::string out;      // what the command printed for this tracker
     std::string err;      // its warnings and details, without the failure's line
     uint32_t ms = 0;      // how long it took, on the trackers' clock
+    // The outcomes of the window's commands it ran, in order, and what it did (--json).
+    std::vector<CommandOutcome> commands;
+    RunFacts facts;
 };
 
 // Runs `job` on the tracker at `path`, on this thread, with streams and a DeviceRun of its

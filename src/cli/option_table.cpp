@@ -36,7 +36,9 @@ constexpr std::array kOptions{
     OptionSpec{"--station", "", "NAME", V::Text, kOptionRecord,
                "this station's name in the record (the host name without it); record list: "
                "only trackers last handled there"},
-    OptionSpec{"--json", "", "", V::None, kOptionAsk, "record: the answer as JSON, for scripts"},
+    OptionSpec{"--json", "", "", V::None, kOptionJson,
+               "the answer as JSON, for scripts: one object per tracker, one per line (record: "
+               "the answer as one JSON document)"},
     OptionSpec{"--failed", "", "", V::None, kOptionAsk,
                "record list: only trackers whose latest command failed"},
     OptionSpec{"--since", "", "TIME", V::Text, kOptionAsk,

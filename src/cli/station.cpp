@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/fleet_run.h"
+#include "cli/outcome_json.h"
 #include "cli/provisioning_report.h"
 #include "cli/record_keeping.h"
 #include "cli/write_profile.h"
@@ -28,12 +29,13 @@ constexpr uint32_t kLookEveryMs = 200;
 class Station {
 public:
     Station(CliEnvironment& env, TrackerSide& side, const std::string& profilePath,
-            const CheckedProfile& checked, ProvisioningReport* report)
+            const CheckedProfile& checked, ProvisioningReport* report, bool json)
         : m_env(env),
           m_side(side),
           m_profilePath(profilePath),
           m_checked(checked),
-          m_report(report) {
+          m_report(report),
+          m_json(json) {
         m_rules.identifyFirst = true;
     }
 
@@ -78,7 +80,9 @@ public:
     // The summary and the status.
     int End() {
         std::lock_guard lock(m_mutex);
-        if (m_results.empty()) {
+        // With --json every tracker has had its line as it ended.
+        if (m_json) {
+        } else if (m_results.empty()) {
             m_env.out << "No tracker was written.\n";
         } else {
             PrintSummary(m_env.out, m_results);
@@ -155,7 +159,11 @@ private:
             m_env.err << who << ": " << line << "\n";
         }
         m_env.err << std::flush;
-        m_env.out << who << "  " << ResultText(outcome) << "\n" << std::flush;
+        if (m_json) {
+            m_env.out << TrackerJson(outcome) << "\n" << std::flush;
+        } else {
+            m_env.out << who << "  " << ResultText(outcome) << "\n" << std::flush;
+        }
         if (m_env.errIsTerminal) {
             m_env.err << '\a' << std::flush;
         }
@@ -176,6 +184,7 @@ private:
     const std::string& m_profilePath;
     const CheckedProfile& m_checked;
     ProvisioningReport* m_report;
+    bool m_json;
     JobRules m_rules;
 
     std::map<std::string, std::unique_ptr<Writing>> m_writing;  // by path; main thread only
@@ -209,7 +218,7 @@ int RunStation(const CommandLine& line, CliEnvironment& env, const std::string& 
     }
     int status = 0;
     {
-        Station station(env, *side, path, checked, report.get());
+        Station station(env, *side, path, checked, report.get(), line.json);
         station.Serve();
         status = station.End();
     }

@@ -25,8 +25,10 @@ int CompareWithTracker(DeviceRun& run, CliEnvironment& env, const std::string& p
     }
     const std::vector<ProfileDifference> differences =
         DiffWithTracker(checked.profile, ProfileFromForm(run.form));
+    run.facts.compared = true;
     for (const ProfileDifference& d : differences) {
         env.out << DifferenceLine(d) << "\n";
+        run.facts.differences.push_back(DifferenceLine(d));
     }
     const size_t n = differences.size();
     if (use == CompareUse::DryRun) {

@@ -16,10 +16,12 @@ int CHidCmd::ReadReply(uint8_t* dest, uint32_t* count, uint32_t timeoutMs) {
     const uint32_t start = m_link.clock.TickMs();
     for (;;) {
         if (!m_io.m_hRead) {
+            m_lastRead = TransferStatus::Failed;
             return 0;
         }
         uint32_t n = 0;
-        switch (m_io.m_hRead->Read(m_report, timeoutMs, m_io.m_hCancelEvent, n)) {
+        m_lastRead = m_io.m_hRead->Read(m_report, timeoutMs, m_io.m_hCancelEvent, n);
+        switch (m_lastRead) {
             case TransferStatus::Done:
                 break;
             case TransferStatus::Cancelled:
@@ -59,12 +61,22 @@ bool Transact(CHidCmd& cmd, ReplyPolicy policy) {
 
     // The read follows whether or not the write was taken: a lost write shows as a
     // missing reply.
-    cmd.m_io.WriteReport(cmd.m_report, nullptr);
+    const bool taken = cmd.m_io.WriteReport(cmd.m_report, nullptr) == 1;
 
     if (policy.clearReply) {
         areas.reply.fill(0);
     }
-    return cmd.ReadReply(areas.reply.data(), nullptr, policy.timeoutMs) == 1;
+    const bool answered = cmd.ReadReply(areas.reply.data(), nullptr, policy.timeoutMs) == 1;
+    if (answered) {
+        cmd.m_trouble = TransactTrouble::None;
+    } else if (!taken) {
+        cmd.m_trouble = TransactTrouble::NotTaken;
+    } else if (cmd.m_lastRead == TransferStatus::Failed) {
+        cmd.m_trouble = TransactTrouble::WentAway;
+    } else {
+        cmd.m_trouble = TransactTrouble::NoReply;
+    }
+    return answered;
 }
 
 }  // namespace quarnel

@@ -10,6 +10,10 @@
 
 namespace quarnel {
 
+// What kept a transaction from being answered: the tracker did not take the command, it
+// failed or went away while the reply was awaited, or the wait ended without a reply.
+enum class TransactTrouble { None, NotTaken, WentAway, NoReply };
+
 // The transaction object: one per command, built at its start and destroyed on every way
 // out, which closes the device. Its sequence numbers start at 18, so a command's first
 // report carries 19.
@@ -29,6 +33,9 @@ public:
     uint8_t m_report[kReportSize];  // the command while built and sent, then each reply
     uint8_t m_seq = 18;
     CHidIO m_io;
+    // How the last transaction went; its command's outcome names what was not answered.
+    TransactTrouble m_trouble = TransactTrouble::None;
+    TransferStatus m_lastRead = TransferStatus::Done;  // how ReadReply's last read ended
 
     const DeviceLink& Link() const { return m_link; }
 

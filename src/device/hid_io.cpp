@@ -17,6 +17,7 @@ int CHidIO::Open() {
     m_bDualHandle = 1;
     m_hRead.reset();
     m_hWrite.reset();
+    m_foundPath.clear();
 
     int found = 0;
     for (const std::string& path : m_backend.EnumerateInterfaces()) {
@@ -37,6 +38,7 @@ int CHidIO::Open() {
             // the failed handle then fail at once and the command goes on.
             m_hRead = m_backend.Open(path, HidAccess::Read);
             m_hWrite = m_backend.Open(path, HidAccess::Write);
+            m_foundPath = path;
             found = 1;
             break;
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "device/cancel_event.h"
 #include "device/hid_backend.h"
@@ -44,6 +45,8 @@ public:
     std::unique_ptr<HidChannel> m_hWrite;
     CancelEvent m_hCancelEvent;  // may be set from another thread to end the current wait
     int m_bDualHandle = 1;
+    // Where the last Open found the tracker; empty when it found none.
+    std::string m_foundPath;
 
 private:
     HidBackend& m_backend;

@@ -16,4 +16,8 @@ inline constexpr std::u16string_view kFileCheckMd5Ng = u"FILE CHECK MD5 NG";
 inline constexpr std::u16string_view kUnplugAndReboot = u"UNPLUG USB and REBOOT TRACKER";
 inline constexpr std::u16string_view kCannotOpenLang = u"Cannot open Lang.ini file!";
 
+// A parameter command was clicked while another one (a log task) is using the tracker.
+inline constexpr std::u16string_view kTrackerBusy =
+    u"The tracker is busy with another command. Try again when it has finished.";
+
 }  // namespace quarnel::msg

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "form/command_context.h"
+#include "form/command_outcome.h"
 #include "gpslog/task_stop.h"
 #include "i18n/lang_table.h"
 
@@ -67,6 +68,8 @@ public:
     // (first, the default), GPX, KML or the map page.
     void DownloadGpsLog();
     void EraseGpsLog();
+    // How the last erase ended; read once its completion flag is up.
+    const CommandOutcome& EraseOutcome() const { return m_eraseOutcome; }
 
     int m_eraseTimerId = -1;
     int m_downloadTimerId = 0;
@@ -92,6 +95,7 @@ private:
     TaskStop m_eraseStop;
     std::atomic<bool> m_downloadExited{true};  // the worker's last statement has run
     std::atomic<bool> m_eraseExited{true};
+    CommandOutcome m_eraseOutcome{Command::LogErase};  // the erase worker's, until it ends
 
     // Window's thread only.
     bool m_downloadActive = false;

@@ -4,12 +4,14 @@
 #include "device/hid_cmd.h"
 #include "form/control_ids.h"
 #include "form/messages.h"
+#include "form/outcome_table.h"
 #include "params/command_scope.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
 #include "params/param_convert.h"
 #include "params/param_messages.h"
 #include "params/param_payload.h"
+#include "params/transaction_outcome.h"
 
 namespace quarnel {
 
@@ -19,16 +21,25 @@ namespace {
 // read clears the reply area first, so a reply that never comes reads as all zeros.
 class ItemReader {
 public:
-    ItemReader(CHidCmd& cmd, FormAccess& form, ParamState& state)
-        : m_cmd(cmd), m_areas(cmd.Link().areas), m_form(form), m_state(state) {}
+    ItemReader(CHidCmd& cmd, FormAccess& form, ParamState& state, CommandOutcome& outcome)
+        : m_cmd(cmd), m_areas(cmd.Link().areas), m_form(form), m_state(state), m_outcome(outcome) {}
 
     void Read(const ParamItem& item) {
+        m_answered = true;
+        ReadItem(item);
+        if (m_answered) {
+            ++m_outcome.itemsRead;
+        }
+    }
+
+private:
+    void ReadItem(const ParamItem& item) {
         if (item.encoding == Encoding::PhoneList) {
             ReadPhoneList(item);
             return;
         }
         PutRequestHeader(m_areas, OP_GET, 8, item.group, item.index);
-        Exchange();
+        Exchange(item);
         const uint8_t* reply = m_areas.reply.data();
         switch (item.encoding) {
             case Encoding::Text:
@@ -61,9 +72,12 @@ public:
         }
     }
 
-private:
-    void Exchange() {
+    // A missing reply goes unnoticed by the form, which shows zeros; the outcome names it.
+    void Exchange(const ParamItem& item, int entry = -1) {
         Transact(m_cmd, kReadPolicy);
+        if (!NoteTransaction(m_outcome, m_cmd, ItemAction(true, item, entry))) {
+            m_answered = false;
+        }
         m_form.KeepAlive();
     }
 
@@ -82,7 +96,7 @@ private:
         for (uint32_t entry = 0; entry < kPhoneEntries; ++entry) {
             PutRequestHeader(m_areas, OP_GET, 12, item.group, item.index);
             PutLe32(RequestBody(m_areas), entry);
-            Exchange();
+            Exchange(item, static_cast<int>(entry));
             if (!ReplyToText(m_state, m_areas.reply).empty()) {
                 list += m_state.replyText;
                 list += u',';
@@ -95,31 +109,39 @@ private:
     CommandAreas& m_areas;
     FormAccess& m_form;
     ParamState& m_state;
+    CommandOutcome& m_outcome;
+    bool m_answered = true;  // every transaction of the current item was answered
 };
 
 }  // namespace
 
-void GetParameter(CommandContext& ctx, ParamState& state) {
+CommandOutcome GetParameter(CommandContext& ctx, ParamState& state) {
+    CommandOutcome outcome(Command::GetParameter);
     DisabledWhileRunning button(ctx.form, ctl::GetParameterButton);
     const SequenceLock sequence = TryLockSequence(ctx.link.areas);
     if (!sequence.owns_lock()) {
-        ctx.ui.ShowMessage(std::u16string(params_msg::kTrackerBusy));
-        return;
+        outcome.ending = Ending::Busy;
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
     CHidCmd cmd(ctx.link);
     if (cmd.m_io.Open() == 0) {
-        ctx.ui.ShowMessage(std::u16string(msg::kUsbConnectFailure));
-        return;
+        outcome.ending = Ending::NoTracker;
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
-    ItemReader reader(cmd, ctx.form, state);
+    NoteOpened(outcome, cmd.m_io);
+    ItemReader reader(cmd, ctx.form, state, outcome);
     for (const ParamItem& item : Catalogue()) {
         if (item.read) {
             reader.Read(item);
         }
     }
+    // Set Default's first read ends without a word, whatever happened in it.
     if (state.finishMessage != 0) {
-        ctx.ui.ShowMessage(std::u16string(msg::kGetFinish));
+        ShowOutcome(ctx.ui, outcome);
     }
+    return outcome;
 }
 
 }  // namespace quarnel

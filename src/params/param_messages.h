@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "form/messages.h"
+
 namespace quarnel::params_msg {
 
 // Messages of the parameter commands beyond the system's fixed ones.
 
 // A command was clicked while another one (a log task) is using the tracker.
-inline constexpr std::u16string_view kTrackerBusy =
-    u"The tracker is busy with another command. Try again when it has finished.";
+inline constexpr std::u16string_view kTrackerBusy = msg::kTrackerBusy;
 
 // A text field whose value does not fit one report: "The APN field is too long to send
 // (at most 53 characters)."

@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "device/hid_cmd.h"
-#include "form/messages.h"
+#include "form/outcome_table.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
 #include "params/param_messages.h"
 #include "params/param_payload.h"
+#include "params/transaction_outcome.h"
 
 namespace quarnel {
 
@@ -27,27 +28,34 @@ private:
 
 }  // namespace
 
-void SetDefault(CommandContext& ctx, ParamState& state) {
+CommandOutcome SetDefault(CommandContext& ctx, ParamState& state) {
+    CommandOutcome outcome(Command::SetDefault);
     // Held across both reads as well: the lock is recursive, so the reads take it again
     // on this thread, and no background task can slip in between them.
     const SequenceLock sequence = TryLockSequence(ctx.link.areas);
     if (!sequence.owns_lock()) {
-        ctx.ui.ShowMessage(std::u16string(params_msg::kTrackerBusy));
-        return;
+        outcome.ending = Ending::Busy;
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
     // This connection stays open through both reads, which open their own beside it.
     CHidCmd cmd(ctx.link);
     if (cmd.m_io.Open() == 0) {
-        ctx.ui.ShowMessage(std::u16string(msg::kUsbConnectFailure));
+        // The reads still run, and each says for itself that no tracker was found.
+        outcome.ending = Ending::NoTracker;
+        ShowOutcome(ctx.ui, outcome);
     } else {
+        NoteOpened(outcome, cmd.m_io);
         PutRequestHeader(ctx.link.areas, OP_SET, 8, kCommandGroup, kFactoryDefaultIndex);
         Transact(cmd, kReadPolicy);
+        NoteTransaction(outcome, cmd, "the factory-default command");
     }
     {
         QuietRead quiet(state);
-        GetParameter(ctx, state);
+        outcome.Include(GetParameter(ctx, state));
     }
-    GetParameter(ctx, state);
+    outcome.Include(GetParameter(ctx, state));
+    return outcome;
 }
 
 }  // namespace quarnel

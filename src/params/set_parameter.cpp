@@ -7,6 +7,7 @@
 #include "device/hid_cmd.h"
 #include "form/control_ids.h"
 #include "form/messages.h"
+#include "form/outcome_table.h"
 #include "params/command_scope.h"
 #include "params/param_catalogue.h"
 #include "params/param_commands.h"
@@ -14,6 +15,7 @@
 #include "params/param_messages.h"
 #include "params/param_payload.h"
 #include "params/phone_list.h"
+#include "params/transaction_outcome.h"
 
 namespace quarnel {
 
@@ -61,13 +63,28 @@ std::u16string FieldsThatDoNotFit(const std::vector<std::u16string>& texts) {
     return problems;
 }
 
-// Writes one item (a transaction per entry for a phone list). Replies are not examined.
+// Writes one item (a transaction per entry for a phone list). Replies are not examined,
+// only whether they came.
 class ItemWriter {
 public:
-    ItemWriter(CHidCmd& cmd, FormAccess& form, ParamState& state)
-        : m_cmd(cmd), m_areas(cmd.Link().areas), m_form(form), m_state(state) {}
+    ItemWriter(CHidCmd& cmd, FormAccess& form, ParamState& state, CommandOutcome& outcome)
+        : m_cmd(cmd), m_areas(cmd.Link().areas), m_form(form), m_state(state), m_outcome(outcome) {}
 
     void Write(const ParamItem& item, const std::u16string& text) {
+        m_answered = true;
+        WriteItem(item, text);
+        if (m_answered) {
+            ++m_outcome.itemsWritten;
+        }
+    }
+
+    void WriteClosing() {
+        PutRequestHeader(m_areas, OP_SET, 8, kCommandGroup, kClosingWriteIndex);
+        Exchange("the closing write");
+    }
+
+private:
+    void WriteItem(const ParamItem& item, const std::u16string& text) {
         uint8_t* body = RequestBody(m_areas);
         switch (item.encoding) {
             case Encoding::Text: {
@@ -108,17 +125,14 @@ public:
                 WritePhoneList(item, text);
                 return;
         }
-        Exchange();
+        Exchange(ItemAction(false, item));
     }
 
-    void WriteClosing() {
-        PutRequestHeader(m_areas, OP_SET, 8, kCommandGroup, kClosingWriteIndex);
-        Exchange();
-    }
-
-private:
-    void Exchange() {
+    void Exchange(const std::string& what) {
         Transact(m_cmd, kWritePolicy);
+        if (!NoteTransaction(m_outcome, m_cmd, what)) {
+            m_answered = false;
+        }
         m_form.KeepAlive();
     }
 
@@ -140,7 +154,7 @@ private:
             std::memcpy(body + 4, bytes.data() + w.offset, w.length);
             const size_t len = w.clearing ? 13 : 12 + w.length;
             PutRequestHeader(m_areas, OP_SET, static_cast<uint8_t>(len), item.group, item.index);
-            Exchange();
+            Exchange(ItemAction(false, item, static_cast<int>(w.entry)));
         }
     }
 
@@ -148,37 +162,46 @@ private:
     CommandAreas& m_areas;
     FormAccess& m_form;
     ParamState& m_state;
+    CommandOutcome& m_outcome;
+    bool m_answered = true;  // every transaction of the current item was answered
 };
 
 }  // namespace
 
-void SetParameter(CommandContext& ctx, ParamState& state) {
+CommandOutcome SetParameter(CommandContext& ctx, ParamState& state) {
+    CommandOutcome outcome(Command::SetParameter);
     DisabledWhileRunning button(ctx.form, ctl::SetParameterButton);
     const SequenceLock sequence = TryLockSequence(ctx.link.areas);
     if (!sequence.owns_lock()) {
-        ctx.ui.ShowMessage(std::u16string(params_msg::kTrackerBusy));
-        return;
+        outcome.ending = Ending::Busy;
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
     CHidCmd cmd(ctx.link);
     // A value that cannot travel whole is refused before anything reaches the tracker,
     // rather than cut or written past the report.
     const std::vector<std::u16string> texts = TakeTexts(ctx.form);
-    if (const std::u16string problems = FieldsThatDoNotFit(texts); !problems.empty()) {
-        ctx.ui.ShowMessage(problems);
-        return;
+    if (std::u16string problems = FieldsThatDoNotFit(texts); !problems.empty()) {
+        outcome.ending = Ending::Refused;
+        outcome.refusal = std::move(problems);
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
     if (cmd.m_io.Open() == 0) {
-        ctx.ui.ShowMessage(std::u16string(msg::kUsbConnectFailure));
-        return;
+        outcome.ending = Ending::NoTracker;
+        ShowOutcome(ctx.ui, outcome);
+        return outcome;
     }
-    ItemWriter writer(cmd, ctx.form, state);
+    NoteOpened(outcome, cmd.m_io);
+    ItemWriter writer(cmd, ctx.form, state, outcome);
     for (size_t i = 0; i < Catalogue().size(); ++i) {
         if (Catalogue()[i].written) {
             writer.Write(Catalogue()[i], texts[i]);
         }
     }
     writer.WriteClosing();
-    ctx.ui.ShowMessage(std::u16string(msg::kSetFinish));
+    ShowOutcome(ctx.ui, outcome);
+    return outcome;
 }
 
 }  // namespace quarnel

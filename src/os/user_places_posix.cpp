@@ -23,7 +23,7 @@ std::string HostName() {
 
 std::filesystem::path UserStateFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path there.
+    // A relative XDG_STATE_HOME is not a state folder: it is ignored, as other programs do.
     if (state != nullptr && state[0] == '/') {
         return PathFromUtf8(state);
     }
